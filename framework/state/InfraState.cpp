@@ -1,0 +1,97 @@
+// InfraState.cpp: the single instance, the configuration seam and the run numbering.
+#include "framework/state/InfraStateLogic.h"
+
+namespace Zantic::Zanlib {
+
+// ---- InfraState ---------------------------------------------------------------------------
+
+std::function<bool()> InfraStateDefaults::AudioOnDefault = [] { return true; };
+std::function<bool()> InfraStateDefaults::MusicOnDefault = [] { return true; };
+std::function<bool()> InfraStateDefaults::HapticOnDefault2 = [] { return true; };
+
+InfraState* InfraState::Instance = nullptr;
+
+InfraState::InstanceGuard::InstanceGuard(InfraState* self) {
+    if (InfraState::Instance) throw InvalidOperationError("More than one instance of InfraState exists");
+    InfraState::Instance = self;
+}
+
+InfraState::InfraState(StateBase* parent) : StateBase("InfraState", parent) {}
+
+InfraState::~InfraState() {
+    if (Instance == this) Instance = nullptr;
+}
+
+// ---- Numbering ----------------------------------------------------------------------------
+
+namespace {
+int32_t gCurrentSessionNumber = -1;
+int32_t gCurrentRunNumber = -1;
+int64_t gStartUnixTimeMs = 0;
+
+InfraState& Infra() {
+    if (!InfraState::Instance) throw InvalidOperationError("InfraState does not exist yet");
+    return *InfraState::Instance;
+}
+
+void LoadSessionNumberIfNeeded() {
+    if (gCurrentSessionNumber != -1) return;
+    InfraState& s = Infra();
+    gCurrentSessionNumber = s.SessionsSeen.Value();
+    s.SessionsSeen = gCurrentSessionNumber + 1;
+}
+
+int32_t TakeAndAdvance(IntStateProperty& p) {
+    int32_t n = p.Value();
+    p.Add(1);
+    return n;
+}
+} // namespace
+
+engine::Event<const RunStartInfo&> InfraStateLogic::OnRunStartMarked;
+std::function<SessionTimes()> InfraStateLogic::SessionTimesProvider;
+
+RunStartInfo InfraStateLogic::MarkRunStart(const std::string& appVersion, int64_t startUnixTimeMs) {
+    InfraState& s = Infra();
+    gStartUnixTimeMs = startUnixTimeMs;
+    const auto& earliest = s.EarliestVersion.Value();
+    if (!earliest || earliest->empty()) s.EarliestVersion = std::optional<std::string>(appVersion);
+    if (s.FirstRunUnixTimeMs.Value() == 0) s.FirstRunUnixTimeMs = startUnixTimeMs;
+    gCurrentRunNumber = s.RunsSeen.Value();
+    s.RunsSeen = static_cast<int32_t>(static_cast<uint32_t>(gCurrentRunNumber) + 1u);
+    RunStartInfo info{InstallId(), s.EarliestVersion.Value().value_or(std::string()), gCurrentRunNumber};
+    OnRunStartMarked.Invoke(info);
+    return info;
+}
+
+int32_t InfraStateLogic::CurrentRunNumber() { return gCurrentRunNumber; }
+std::string InfraStateLogic::InstallId() { return std::to_string(Infra().FirstRunUnixTimeMs.Value()); }
+int64_t InfraStateLogic::StartUnixTimeMs() { return gStartUnixTimeMs; }
+
+int32_t InfraStateLogic::SessionNumber() {
+    LoadSessionNumberIfNeeded();
+    return gCurrentSessionNumber;
+}
+
+void InfraStateLogic::AdvanceSessionNumber() {
+    LoadSessionNumberIfNeeded();
+    gCurrentSessionNumber = static_cast<int32_t>(static_cast<uint32_t>(gCurrentSessionNumber) + 1u);
+    Infra().SessionsSeen = static_cast<int32_t>(static_cast<uint32_t>(gCurrentSessionNumber) + 1u);
+}
+
+int32_t InfraStateLogic::GetRecordNumAndAdvance() { return TakeAndAdvance(Infra().RecordsSent); }
+int32_t InfraStateLogic::GetTransmitNumAndAdvance() { return TakeAndAdvance(Infra().TransmitsSent); }
+
+void InfraStateLogic::ResetForNewRun() {
+    gCurrentSessionNumber = -1;
+    gCurrentRunNumber = -1;
+    gStartUnixTimeMs = 0;
+}
+
+std::string InfraStateLogic::FormatLocal(const std::tm& t, const char* format) {
+    char buf[32];
+    size_t n = std::strftime(buf, sizeof buf, format, &t);
+    return std::string(buf, n);
+}
+
+} // namespace Zantic::Zanlib

@@ -1,0 +1,41 @@
+// PrefsSaver.h: keeps the prefs store on disk. Saves when dirty every few seconds of real
+// time and at once on pause, focus loss and quit; the frame loop (or a component) drives it.
+// WipeAllData() deletes the data folder's files and every pref, and stops later saves of
+// the run so nothing held in memory is written back.
+#pragma once
+
+#include "engine/platform/PrefsStore.h"
+
+namespace Zantic::Zanlib {
+
+class PrefsSaver {
+public:
+    // Seconds between saves while dirty.
+    static constexpr double kDefaultIntervalSeconds = 3.0;
+
+    explicit PrefsSaver(engine::PrefsStore& store = engine::PrefsStore::Main(), double intervalSeconds = kDefaultIntervalSeconds)
+        : store_(store), interval_(intervalSeconds) {}
+
+    // Call every frame with monotonic real seconds; saves when dirty and the interval passed.
+    void Tick(double realtimeSeconds);
+    // Engine notices: pausing, losing focus and quitting save at once.
+    void OnApplicationPause(bool paused) { if (paused) SaveNow(); }
+    void OnApplicationFocus(bool focused) { if (!focused) SaveNow(); }
+    void OnApplicationQuit() { SaveNow(); }
+    // Saves now if dirty; reports a failure and returns false.
+    bool SaveNow();
+    // Number of saves that wrote something (for diagnostics).
+    int SaveCount() const { return saveCount_; }
+
+private:
+    engine::PrefsStore& store_;   // the store kept on disk
+    double interval_;             // seconds between saves
+    double lastSave_ = -1;        // real time of the last save check, -1 before the first tick
+    int saveCount_ = 0;           // saves that wrote
+};
+
+// Deletes the data folder's files (the cached settings and sticky values too when delConfig),
+// deletes every pref, and stops the store's saves for the rest of the run.
+void WipeAllData(bool delConfig, engine::PrefsStore& store = engine::PrefsStore::Main());
+
+} // namespace Zantic::Zanlib

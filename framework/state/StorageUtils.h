@@ -1,0 +1,89 @@
+// StorageUtils.h: object files in the data folder, and the JSON helpers beside them.
+// An object named N lives in DataPath()/N'.json, where N' is N with "/", "\", ":", NUL and
+// control characters replaced by "_", so every object file lies directly in the data folder.
+// A save writes a temp file, fsyncs it and renames it over the old one: a crash mid-write
+// leaves the old file whole. A file that is empty or fails to parse is reported and read as
+// absent. Missing files are not errors.
+#pragma once
+
+#include "framework/state/StateReport.h"
+
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+namespace Zantic::Zanlib {
+
+// ---- JSON ---------------------------------------------------------------------------------
+
+enum class Formatting { None, Indented };
+
+class JsonUtils {
+public:
+    // The object's JSON text (to_json of T): one line, or indented by two spaces.
+    template <typename T> static std::string SerializeObject(const T& obj, const std::string& name,
+                                                             Formatting formatting = Formatting::None) {
+        (void)name;
+        nlohmann::json j = obj;
+        return j.dump(formatting == Formatting::Indented ? 2 : -1);
+    }
+    // Parses a JSON text into T; throws nlohmann::json::exception on bad text or wrong shape.
+    template <typename T> static T DeserializeObject(const std::string& text, const std::string& name) {
+        (void)name;
+        return nlohmann::json::parse(text).get<T>();
+    }
+};
+
+// ---- Object files -------------------------------------------------------------------------
+
+class StorageUtils {
+public:
+    // Records the data folder (DataFolder::Root() unless set) and makes sure it exists.
+    static void InitOnMainThread();
+    // The data folder; recorded on first read when nothing was.
+    static std::filesystem::path DataPath();
+    static void SetDataPath(const std::filesystem::path& path);
+
+    // The file of an object name; throws std::invalid_argument for an empty or over-long name.
+    static std::filesystem::path GetFilename(const std::string& name);
+
+    // Replaces the object's file with the text (temp file, fsync, rename); throws on failure.
+    static void SaveStringSync(const std::string& text, const std::string& name);
+    // The whole file, or nullopt when there is none; throws when it exists but can't be read.
+    static std::optional<std::string> LoadStringSync(const std::string& name);
+
+    // Serialises (holding accessLock when given), then writes after releasing it.
+    template <typename T> static void SaveObjectSync(const T& obj, const std::string& name, bool prettify = false,
+                                                     std::mutex* accessLock = nullptr) {
+        std::string text;
+        {
+            std::unique_lock<std::mutex> lock;
+            if (accessLock) lock = std::unique_lock<std::mutex>(*accessLock);
+            text = JsonUtils::SerializeObject(obj, name, prettify ? Formatting::Indented : Formatting::None);
+        }
+        SaveStringSync(text, name);
+    }
+    // The object in the file; defaultValue when there is none or it is torn or unparsable.
+    template <typename T> static T LoadObjectSync(const std::string& name, T defaultValue) {
+        std::optional<std::string> text = LoadStringSync(name);
+        if (!text) return defaultValue;
+        try {
+            return JsonUtils::DeserializeObject<T>(*text, name);
+        } catch (const std::exception& e) {
+            StateReport::Error("Object file '" + name + "' is unreadable and is treated as absent: " + e.what());
+            return defaultValue;
+        }
+    }
+
+    // Deletes the object's file when it exists.
+    static void DeleteObjectSync(const std::string& name);
+    // Deletes every file directly in the data folder (folders stay, so the prefs database does),
+    // keeping the cached settings and the sticky values unless delConfig.
+    static void DeleteAllPersistentDataPathFiles(bool delConfig);
+};
+
+} // namespace Zantic::Zanlib
