@@ -1,0 +1,46 @@
+// Clock.h: where the engine reads time. Elapsed time is monotonic; only Unix stamps read the
+// wall clock, so setting the system clock back never moves game time or time-outs.
+// Tests install a ManualClock and advance it by hand. All reads are thread-safe.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+
+namespace engine {
+
+class Clock {
+public:
+    virtual ~Clock() = default;
+    // Monotonic seconds from an arbitrary origin; never goes backwards.
+    virtual double MonotonicSeconds() const = 0;
+    // Wall-clock time in milliseconds since the Unix epoch.
+    virtual int64_t UnixMs() const = 0;
+};
+
+// The real clocks: steady_clock for elapsed time, system_clock for Unix stamps.
+class SystemClock final : public Clock {
+public:
+    double MonotonicSeconds() const override;
+    int64_t UnixMs() const override;
+};
+
+// A clock that moves only when told to. Both readings start where the constructor puts them.
+class ManualClock final : public Clock {
+public:
+    explicit ManualClock(double startSeconds = 0.0, int64_t startUnixMs = 1'700'000'000'000);
+
+    double MonotonicSeconds() const override { return seconds_.load(); }
+    int64_t UnixMs() const override { return unixMs_.load(); }
+
+    // Moves both readings forward by `seconds` (negative values are ignored: elapsed time is monotonic).
+    void Advance(double seconds);
+    // Sets the wall clock alone, as a user changing the system time would (may go backwards).
+    void SetUnixMs(int64_t ms) { unixMs_.store(ms); }
+
+private:
+    std::atomic<double> seconds_;   // monotonic reading
+    std::atomic<int64_t> unixMs_;   // wall-clock reading
+};
+
+} // namespace engine

@@ -1,0 +1,52 @@
+#include "engine/core/Layers.h"
+
+#include <array>
+
+namespace engine {
+
+namespace {
+std::array<std::string, Layers::kCount> Defaults() {
+    std::array<std::string, Layers::kCount> n;
+    n[0] = "Default";
+    n[1] = "TransparentFX";
+    n[2] = "Ignore Raycast";
+    n[4] = "Water";
+    n[5] = "UI";
+    return n;
+}
+std::array<std::string, Layers::kCount>& Names() {
+    static auto names = Defaults();
+    return names;
+}
+} // namespace
+
+int Layers::NameToLayer(std::string_view name) {
+    if (name.empty()) return -1;
+    auto& n = Names();
+    for (int i = 0; i < kCount; ++i)
+        if (n[i] == name) return i;
+    return -1;
+}
+
+std::string Layers::LayerToName(int layer) {
+    if (layer < 0 || layer >= kCount) return {};
+    return Names()[layer];
+}
+
+void Layers::SetName(int layer, std::string name) {
+    if (layer < 0 || layer >= kCount) return;
+    Names()[layer] = std::move(name);
+}
+
+uint32_t Layers::GetMask(std::initializer_list<std::string_view> names) {
+    uint32_t mask = 0;
+    for (auto name : names) {
+        int i = NameToLayer(name);
+        if (i >= 0) mask |= 1u << i;
+    }
+    return mask;
+}
+
+void Layers::ResetToDefaults() { Names() = Defaults(); }
+
+} // namespace engine
