@@ -1,0 +1,319 @@
+#include "engine/physics2d/World2D.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+
+namespace {
+
+bool Finite(Vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+
+void Grow(Vec2& lo, Vec2& hi, Vec2 p) {
+    lo = {std::min(lo.x, p.x), std::min(lo.y, p.y)};
+    hi = {std::max(hi.x, p.x), std::max(hi.y, p.y)};
+}
+
+// Unit ray from a caller's input, or none for degenerate input.
+std::optional<Ray2> MakeRay(Vec2 origin, Vec2 dir, float maxDistance) {
+    if (!Finite(origin) || !Finite(dir) || std::isnan(maxDistance) || maxDistance < 0) return std::nullopt;
+    const float len = dir.Length();
+    if (!(len > 1e-12f) || !std::isfinite(len)) return std::nullopt;
+    return Ray2{origin, dir / len, std::min(maxDistance, kMaxCastDistance)};
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Colliders
+// ---------------------------------------------------------------------------------------------
+
+ColliderHandle World2D::Add(ColliderDesc desc) {
+    if (!ShapeError(desc.shape).empty() || desc.layer < 0 || desc.layer >= kLayerCount || !desc.world.IsInvertible())
+        return {};
+    uint32_t index;
+    if (!freeSlots_.empty()) {
+        index = freeSlots_.back();
+        freeSlots_.pop_back();
+    } else {
+        index = uint32_t(slots_.size());
+        slots_.emplace_back();
+    }
+    Slot& s = slots_[index];
+    s.live = true;
+    s.collider = Collider{};
+    s.collider.desc = std::move(desc);
+    BuildShape(s.collider);
+    Bake(s.collider);
+    order_.push_back(index);
+    ++live_;
+    return {index, s.generation};
+}
+
+bool World2D::Remove(ColliderHandle h) {
+    if (!Find(h)) return false;
+    Slot& s = slots_[h.index];
+    s.live = false;
+    s.collider = Collider{};
+    ++s.generation;
+    freeSlots_.push_back(h.index);
+    order_.erase(std::find(order_.begin(), order_.end(), h.index));
+    --live_;
+    return true;
+}
+
+bool World2D::Contains(ColliderHandle h) const { return Find(h) != nullptr; }
+
+void World2D::Clear() {
+    const std::vector<uint32_t> live = order_;
+    for (uint32_t i : live) Remove({i, slots_[i].generation});
+    pending_.clear();
+}
+
+World2D::Collider* World2D::Find(ColliderHandle h) {
+    if (h.index >= slots_.size()) return nullptr;
+    Slot& s = slots_[h.index];
+    return s.live && s.generation == h.generation ? &s.collider : nullptr;
+}
+
+const World2D::Collider* World2D::Find(ColliderHandle h) const {
+    return const_cast<World2D*>(this)->Find(h);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Changes
+// ---------------------------------------------------------------------------------------------
+
+bool World2D::SetEnabled(ColliderHandle h, bool enabled) {
+    Collider* c = Find(h);
+    if (!c) return false;
+    c->desc.enabled = enabled;
+    return true;
+}
+
+bool World2D::SetLayer(ColliderHandle h, int layer) {
+    Collider* c = Find(h);
+    if (!c || layer < 0 || layer >= kLayerCount) return false;
+    c->desc.layer = layer;
+    return true;
+}
+
+bool World2D::SetTag(ColliderHandle h, std::string tag) {
+    Collider* c = Find(h);
+    if (!c) return false;
+    c->desc.tag = std::move(tag);
+    return true;
+}
+
+bool World2D::SetTrigger(ColliderHandle h, bool isTrigger) {
+    Collider* c = Find(h);
+    if (!c) return false;
+    c->desc.isTrigger = isTrigger;
+    return true;
+}
+
+bool World2D::SetPose(ColliderHandle h, const Affine2& world) {
+    if (!Find(h) || !world.IsInvertible()) return false;
+    pending_.push_back({h, world});
+    return true;
+}
+
+bool World2D::SetShape(ColliderHandle h, Shape2D shape) {
+    Collider* c = Find(h);
+    if (!c || !ShapeError(shape).empty()) return false;
+    c->desc.shape = std::move(shape);
+    BuildShape(*c);
+    Bake(*c);
+    return true;
+}
+
+void World2D::Sync() {
+    // Later poses of the same collider win; a collider removed meanwhile is skipped.
+    for (const PendingPose& p : pending_)
+        if (Collider* c = Find(p.handle)) c->desc.world = p.world;
+    for (const PendingPose& p : pending_)
+        if (Collider* c = Find(p.handle)) Bake(*c);
+    pending_.clear();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Baking local shapes into world geometry
+// ---------------------------------------------------------------------------------------------
+
+void World2D::BuildShape(Collider& c) {
+    c.tree = SegmentTree{};
+    if (auto* ch = std::get_if<ChainShape>(&c.desc.shape)) c.tree.Build(ch->points, ch->closed);
+}
+
+void World2D::Bake(Collider& c) {
+    const Affine2& m = c.desc.world;
+    c.inverse = m.Inverse();
+    c.polygon.clear();
+    if (auto* circle = std::get_if<CircleShape>(&c.desc.shape)) {
+        c.center = m.TransformPoint(circle->center);
+        c.radius = circle->radius * m.MaxAxisScale();
+        c.lo = c.center - Vec2{c.radius, c.radius};
+        c.hi = c.center + Vec2{c.radius, c.radius};
+        return;
+    }
+    if (auto* poly = std::get_if<PolygonShape>(&c.desc.shape)) {
+        for (Vec2 p : poly->points) c.polygon.push_back(m.TransformPoint(p));
+        double area2 = 0;
+        for (size_t i = 0; i < c.polygon.size(); ++i)
+            area2 += Cross(c.polygon[i], c.polygon[(i + 1) % c.polygon.size()]);
+        if (area2 < 0) std::reverse(c.polygon.begin(), c.polygon.end());
+        c.lo = c.hi = c.polygon[0];
+        for (Vec2 p : c.polygon) Grow(c.lo, c.hi, p);
+        return;
+    }
+    // Chain: world bounds from the four corners of the local bounds.
+    const Vec2 lo = c.tree.Lo(), hi = c.tree.Hi();
+    c.lo = c.hi = m.TransformPoint(lo);
+    for (Vec2 p : {Vec2{hi.x, lo.y}, hi, Vec2{lo.x, hi.y}}) Grow(c.lo, c.hi, m.TransformPoint(p));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reads
+// ---------------------------------------------------------------------------------------------
+
+std::optional<ColliderInfo> World2D::Info(ColliderHandle h) const {
+    const Collider* c = Find(h);
+    if (!c) return std::nullopt;
+    return ColliderInfo{c->desc.layer, &c->desc.tag, c->desc.enabled, c->desc.isTrigger,
+                        c->desc.ownerId, c->desc.userData, c->lo, c->hi};
+}
+
+bool World2D::CompareTag(ColliderHandle h, std::string_view tag) const {
+    const Collider* c = Find(h);
+    return c && c->desc.tag == tag;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Narrow phase per collider
+// ---------------------------------------------------------------------------------------------
+
+bool World2D::Passes(const Collider& c, ColliderHandle h, const QueryFilter& f) const {
+    if (!c.desc.enabled || (f.mask & LayerBit(c.desc.layer)) == 0) return false;
+    if (h == f.ignore) return false;
+    if (f.ignoreOwner != 0 && c.desc.ownerId == f.ignoreOwner) return false;
+    return f.hitTriggers || !c.desc.isTrigger;
+}
+
+bool World2D::CastOne(const Collider& c, const Ray2& ray, const QueryFilter& f, ShapeHit& out) {
+    if (std::holds_alternative<ChainShape>(c.desc.shape)) {
+        // Cast in local space: an affine map keeps the ray parameter, so t stays a world distance.
+        const Ray2 local{c.inverse.TransformPoint(ray.origin), c.inverse.TransformVector(ray.dir), ray.maxT};
+        auto hit = c.tree.Cast(local);
+        if (!hit) return false;
+        const Vec2 edge = c.desc.world.TransformVector(c.tree.EdgeEnd(hit->edge) - c.tree.EdgeStart(hit->edge));
+        Vec2 n = Vec2{edge.y, -edge.x}.Normalized();
+        if (Dot(n, ray.dir) > 0) n = -n;
+        out = {hit->t, n};
+        return true;
+    }
+    if (f.reportStartInside && ContainsPoint(c, ray.origin)) {
+        out = {0, -ray.dir};
+        return true;
+    }
+    std::optional<ShapeHit> hit;
+    if (std::holds_alternative<CircleShape>(c.desc.shape)) hit = RayCircle(ray, c.center, c.radius);
+    else hit = RayConvex(ray, c.polygon);
+    if (!hit) return false;
+    out = *hit;
+    return true;
+}
+
+bool World2D::ContainsPoint(const Collider& c, Vec2 p) {
+    if (p.x < c.lo.x || p.x > c.hi.x || p.y < c.lo.y || p.y > c.hi.y) return false;
+    if (std::holds_alternative<CircleShape>(c.desc.shape)) return CircleContains(c.center, c.radius, p);
+    if (std::holds_alternative<PolygonShape>(c.desc.shape)) return ConvexContains(c.polygon, p);
+    const auto& chain = std::get<ChainShape>(c.desc.shape);
+    return chain.closed && (c.tree.CrossingsToRight(c.inverse.TransformPoint(p)) % 2) == 1;
+}
+
+RaycastHit2D World2D::MakeHit(const Collider& c, ColliderHandle h, const Ray2& ray, const ShapeHit& sh, float length) const {
+    RaycastHit2D r;
+    r.collider = h;
+    r.point = ray.origin + ray.dir * sh.t;
+    r.normal = sh.normal;
+    r.distance = sh.t;
+    r.fraction = length > 0 ? sh.t / length : 0;
+    r.ownerId = c.desc.ownerId;
+    r.userData = c.desc.userData;
+    return r;
+}
+
+// Calls fn(collider, handle) for each live collider that passes the filter and whose bounds the
+// ray reaches within ray.maxT; fn may lower the bound through its return value.
+template <class Fn>
+void World2D::ForEachCandidate(const Ray2& ray, const QueryFilter& f, Fn&& fn) const {
+    Ray2 r = ray;
+    for (uint32_t i : order_) {
+        const Slot& s = slots_[i];
+        const ColliderHandle h{i, s.generation};
+        if (!Passes(s.collider, h, f)) continue;
+        if (!RayBoxEntry(r, s.collider.lo, s.collider.hi)) continue;
+        r.maxT = fn(s.collider, h, r);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Queries
+// ---------------------------------------------------------------------------------------------
+
+RaycastHit2D World2D::Raycast(Vec2 origin, Vec2 dir, float maxDistance, const QueryFilter& filter) const {
+    auto ray = MakeRay(origin, dir, maxDistance);
+    if (!ray) return {};
+    RaycastHit2D best;
+    ForEachCandidate(*ray, filter, [&](const Collider& c, ColliderHandle h, const Ray2& r) {
+        ShapeHit sh;
+        // Strictly nearer only, so the earlier-added collider wins a tie.
+        if (CastOne(c, r, filter, sh) && (!best || sh.t < best.distance)) best = MakeHit(c, h, *ray, sh, ray->maxT);
+        return best ? best.distance : r.maxT;
+    });
+    return best;
+}
+
+std::vector<RaycastHit2D> World2D::RaycastAll(Vec2 origin, Vec2 dir, float maxDistance, const QueryFilter& filter) const {
+    std::vector<RaycastHit2D> hits;
+    auto ray = MakeRay(origin, dir, maxDistance);
+    if (!ray) return hits;
+    ForEachCandidate(*ray, filter, [&](const Collider& c, ColliderHandle h, const Ray2& r) {
+        ShapeHit sh;
+        if (CastOne(c, r, filter, sh)) hits.push_back(MakeHit(c, h, *ray, sh, ray->maxT));
+        return r.maxT;
+    });
+    std::stable_sort(hits.begin(), hits.end(), [](const auto& a, const auto& b) { return a.distance < b.distance; });
+    return hits;
+}
+
+RaycastHit2D World2D::Linecast(Vec2 from, Vec2 to, const QueryFilter& filter) const {
+    return Raycast(from, to - from, Distance(from, to), filter);
+}
+
+std::vector<RaycastHit2D> World2D::LinecastAll(Vec2 from, Vec2 to, const QueryFilter& filter) const {
+    return RaycastAll(from, to - from, Distance(from, to), filter);
+}
+
+std::vector<ColliderHandle> World2D::OverlapPointAll(Vec2 p, const QueryFilter& filter) const {
+    std::vector<ColliderHandle> out;
+    if (!Finite(p)) return out;
+    for (uint32_t i : order_) {
+        const Slot& s = slots_[i];
+        const ColliderHandle h{i, s.generation};
+        if (Passes(s.collider, h, filter) && ContainsPoint(s.collider, p)) out.push_back(h);
+    }
+    return out;
+}
+
+ColliderHandle World2D::OverlapPoint(Vec2 p, const QueryFilter& filter) const {
+    if (!Finite(p)) return {};
+    for (uint32_t i : order_) {
+        const Slot& s = slots_[i];
+        const ColliderHandle h{i, s.generation};
+        if (Passes(s.collider, h, filter) && ContainsPoint(s.collider, p)) return h;
+    }
+    return {};
+}
+
+} // namespace engine

@@ -1,0 +1,187 @@
+// World2D.h: a set of colliders in the level plane and the queries the beam tracer and the
+// pickers run against them. Not a physics engine: no bodies, contacts or callbacks.
+//
+// Usage:
+//   World2D world;
+//   ColliderHandle h = world.Add({.shape = CircleShape{{0, 0}, 0.5f}, .layer = NameToLayer("Wall"),
+//                                 .world = Affine2::FromPose({{3, 0}})});
+//   RaycastHit2D hit = world.Raycast({0, 0}, {1, 0}, 100, LayerMask("Wall", "Glass"));
+//   if (hit) { ... hit.point, hit.normal, hit.distance, hit.collider ... }
+//
+// Rules:
+// - Poses: SetPose stores a collider's world map; queries see it after the next Sync() (one
+//   sync per traced frame). Add places a collider at once.
+// - Solid shapes (circles, polygons) are hit from outside only. A cast whose origin lies inside
+//   or on one ignores it entirely, unless the filter asks for reportStartInside: then the shape
+//   is reported at distance 0 with the point at the origin and the normal against the ray.
+// - Chains are hit on every edge from both sides; a cast from inside a glass outline hits it.
+// - Normals are unit length and face the side the ray came from.
+// - Ray lengths are finite: an infinite or huge maxDistance is cut to kMaxCastDistance. A zero
+//   or non-finite direction, a non-finite origin or a negative or NaN length give no hit.
+// - Disabled colliders, colliders off the mask and the filter's ignored collider or owner are
+//   never reported. Queries are const and safe to run from several threads between writes.
+#pragma once
+
+#include "engine/physics2d/PhysicsLayers.h"
+#include "engine/physics2d/SegmentTree.h"
+#include "engine/physics2d/Shapes2D.h"
+#include "engine/physics2d/Transform2D.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+// Longest distance a cast looks along its ray.
+inline constexpr float kMaxCastDistance = 1.0e5f;
+
+// Stable identity of a collider; a removed collider's handle never matches a later one.
+struct ColliderHandle {
+    uint32_t index = UINT32_MAX;    // slot in the world
+    uint32_t generation = 0;        // slot reuse counter
+
+    // True for a handle that was ever returned by Add (it may have been removed since).
+    bool IsValid() const { return index != UINT32_MAX; }
+    bool operator==(const ColliderHandle&) const = default;
+};
+
+// Everything a collider is made from.
+struct ColliderDesc {
+    Shape2D shape = CircleShape{};  // local-space shape
+    int layer = 0;                  // 0..31
+    std::string tag;                // e.g. "wall"
+    bool enabled = true;            // disabled colliders are invisible to queries
+    bool isTrigger = false;         // skipped by queries whose filter has hitTriggers off
+    uint64_t ownerId = 0;           // id of the owning object (0 = none)
+    void* userData = nullptr;       // owner pointer, handed back in hits
+    Affine2 world;                  // world map of the local shape
+};
+
+// Which colliders a query sees.
+struct QueryFilter {
+    uint32_t mask = kAllLayers;     // layers to test
+    ColliderHandle ignore;          // one collider left out of this query
+    uint64_t ignoreOwner = 0;       // every collider of this owner left out (0 = none)
+    bool hitTriggers = true;        // whether trigger colliders count
+    bool reportStartInside = false; // solid shapes around the origin reported at distance 0
+};
+
+// Result of a cast; false when nothing was hit.
+struct RaycastHit2D {
+    ColliderHandle collider;        // invalid when there is no hit
+    Vec2 point;                     // world hit point
+    Vec2 normal;                    // unit, facing the side the ray came from
+    float distance = 0;             // from the origin along the ray
+    float fraction = 0;             // distance / the cast's (finite) length
+    uint64_t ownerId = 0;           // the collider's owner id
+    void* userData = nullptr;       // the collider's owner pointer
+
+    explicit operator bool() const { return collider.IsValid(); }
+};
+
+// Read-only view of a collider.
+struct ColliderInfo {
+    int layer = 0;
+    const std::string* tag = nullptr;
+    bool enabled = true;
+    bool isTrigger = false;
+    uint64_t ownerId = 0;
+    void* userData = nullptr;
+    Vec2 boundsLo, boundsHi;        // world bounds as of the last sync
+};
+
+class World2D {
+public:
+    // --- colliders ------------------------------------------------------------------------
+    // Adds a collider placed at desc.world; an invalid handle when the shape is unusable
+    // (ShapeError), the layer is out of range or the map cannot be inverted.
+    ColliderHandle Add(ColliderDesc desc);
+    // Removes a collider; false for a stale or invalid handle.
+    bool Remove(ColliderHandle h);
+    // True while the handle names a live collider.
+    bool Contains(ColliderHandle h) const;
+    // Number of live colliders.
+    size_t Count() const { return live_; }
+    // Removes every collider (handles given out so far become stale).
+    void Clear();
+
+    // --- changes (false for a stale handle or a refused value) --------------------------
+    bool SetEnabled(ColliderHandle h, bool enabled);
+    bool SetLayer(ColliderHandle h, int layer);
+    bool SetTag(ColliderHandle h, std::string tag);
+    bool SetTrigger(ColliderHandle h, bool isTrigger);
+    // Stores a new world map, applied at the next Sync(); refused when not invertible.
+    bool SetPose(ColliderHandle h, const Affine2& world);
+    // Same from a pose without a parent.
+    bool SetPose(ColliderHandle h, const Pose2D& pose) { return SetPose(h, Affine2::FromPose(pose)); }
+    // Replaces the local shape, applied at once; refused when unusable.
+    bool SetShape(ColliderHandle h, Shape2D shape);
+    // Bakes every pose stored since the last sync into world geometry.
+    void Sync();
+    // Number of poses waiting for Sync().
+    size_t PendingPoses() const { return pending_.size(); }
+
+    // --- reads ----------------------------------------------------------------------------
+    // The collider's settings, or none for a stale handle.
+    std::optional<ColliderInfo> Info(ColliderHandle h) const;
+    // True when the collider is live and carries this tag.
+    bool CompareTag(ColliderHandle h, std::string_view tag) const;
+
+    // --- queries --------------------------------------------------------------------------
+    // Closest hit along origin + dir * t, 0 <= t <= maxDistance (dir need not be unit).
+    RaycastHit2D Raycast(Vec2 origin, Vec2 dir, float maxDistance, const QueryFilter& filter = {}) const;
+    // Same with a mask and one collider left out.
+    RaycastHit2D Raycast(Vec2 origin, Vec2 dir, float maxDistance, uint32_t mask, ColliderHandle ignore = {}) const {
+        return Raycast(origin, dir, maxDistance, QueryFilter{.mask = mask, .ignore = ignore});
+    }
+    // Every collider along the ray, each once at its nearest hit, sorted by distance.
+    std::vector<RaycastHit2D> RaycastAll(Vec2 origin, Vec2 dir, float maxDistance, const QueryFilter& filter = {}) const;
+    // Closest hit on the segment from -> to.
+    RaycastHit2D Linecast(Vec2 from, Vec2 to, const QueryFilter& filter = {}) const;
+    // Every collider on the segment from -> to, each once, sorted by distance.
+    std::vector<RaycastHit2D> LinecastAll(Vec2 from, Vec2 to, const QueryFilter& filter = {}) const;
+    // Every collider containing p (solid shapes and the inside of closed chains), in add order.
+    std::vector<ColliderHandle> OverlapPointAll(Vec2 p, const QueryFilter& filter = {}) const;
+    // First collider containing p in add order, or an invalid handle.
+    ColliderHandle OverlapPoint(Vec2 p, const QueryFilter& filter = {}) const;
+
+private:
+    struct Collider {
+        ColliderDesc desc;              // settings and local shape
+        Affine2 inverse;                // world to local (chains)
+        Vec2 lo, hi;                    // world bounds
+        Vec2 center;                    // world circle centre
+        float radius = 0;               // world circle radius
+        std::vector<Vec2> polygon;      // world polygon, counter-clockwise
+        SegmentTree tree;               // local edges (chains)
+    };
+    struct Slot {
+        uint32_t generation = 0;
+        bool live = false;
+        Collider collider;
+    };
+    struct PendingPose {
+        ColliderHandle handle;
+        Affine2 world;
+    };
+
+    Collider* Find(ColliderHandle h);
+    const Collider* Find(ColliderHandle h) const;
+    bool Passes(const Collider& c, ColliderHandle h, const QueryFilter& f) const;
+    static void BuildShape(Collider& c);
+    static void Bake(Collider& c);
+    static bool CastOne(const Collider& c, const Ray2& ray, const QueryFilter& f, ShapeHit& out);
+    static bool ContainsPoint(const Collider& c, Vec2 p);
+    RaycastHit2D MakeHit(const Collider& c, ColliderHandle h, const Ray2& ray, const ShapeHit& sh, float length) const;
+    template <class Fn>
+    void ForEachCandidate(const Ray2& ray, const QueryFilter& f, Fn&& fn) const;
+
+    std::vector<Slot> slots_;
+    std::vector<uint32_t> freeSlots_;
+    std::vector<uint32_t> order_;        // live slots in add order (stable results)
+    std::vector<PendingPose> pending_;
+    size_t live_ = 0;
+};
+
+} // namespace engine
