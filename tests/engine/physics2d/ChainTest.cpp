@@ -1,0 +1,159 @@
+// Edge chains: glass outlines hit from both sides, open runs, vertices, and the segment tree
+// against a plain edge-by-edge search.
+#include "engine/physics2d/SegmentTree.h"
+#include "engine/physics2d/World2D.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+using namespace engine;
+
+namespace {
+
+std::vector<Vec2> Outline(int n, float radius, Vec2 center = {}) {
+    std::vector<Vec2> pts;
+    for (int i = 0; i < n; ++i) {
+        const double a = 2 * 3.14159265358979 * i / n;
+        pts.push_back(center + Vec2{float(radius * std::cos(a)), float(radius * std::sin(a))});
+    }
+    return pts;
+}
+
+ColliderDesc Glass(Shape2D shape, const Affine2& world = {}) {
+    ColliderDesc d;
+    d.shape = std::move(shape);
+    d.layer = NameToLayer("Glass");
+    d.world = world;
+    return d;
+}
+
+// Closest crossing by testing every edge.
+std::optional<ShapeHit> BruteForce(const std::vector<Vec2>& pts, bool closed, const Ray2& ray) {
+    std::optional<ShapeHit> best;
+    const size_t edges = pts.size() - (closed ? 0 : 1);
+    for (size_t e = 0; e < edges; ++e)
+        if (auto h = RaySegment(ray, pts[e], pts[(e + 1) % pts.size()]); h && (!best || h->t < best->t)) best = h;
+    return best;
+}
+
+} // namespace
+
+TEST(Chain, ThousandPointOutlineFromInsideAndOutside) {
+    World2D w;
+    const auto g = w.Add(Glass(ChainShape{Outline(1000, 0.5f), true}));
+    struct Case {
+        const char* name;
+        Vec2 origin, dir;
+        float distance;
+    } cases[] = {
+        {"outside, towards the centre", {-2, 0}, {1, 0}, 1.5f},
+        {"at the centre, outwards", {0, 0}, {0, 1}, 0.5f},
+        {"inside, off centre, outwards", {0.3f, 0}, {1, 0}, 0.2f},
+        {"inside, across", {0.3f, 0}, {-1, 0}, 0.8f},
+        {"outside, diagonal", {-1, -1}, {std::sqrt(0.5f), std::sqrt(0.5f)}, std::sqrt(2.0f) - 0.5f},
+    };
+    for (const auto& c : cases) {
+        auto hit = w.Raycast(c.origin, c.dir, 100);
+        ASSERT_TRUE(hit) << c.name;
+        EXPECT_EQ(hit.collider, g) << c.name;
+        EXPECT_NEAR(hit.distance, c.distance, 1e-4f) << c.name;
+        EXPECT_NEAR(hit.point.Length(), 0.5f, 1e-4f) << c.name;
+        EXPECT_LT(Dot(hit.normal, c.dir), 0) << c.name;
+    }
+    // A beam that entered keeps going: from just past the entry point it meets the far side.
+    auto entry = w.Raycast({-2, 0.1f}, {1, 0}, 100);
+    auto exit = w.Raycast(entry.point + Vec2{1, 0} * 0.001f, {1, 0}, 100);
+    ASSERT_TRUE(exit);
+    EXPECT_NEAR(exit.point.x, -entry.point.x, 1e-4f);
+    EXPECT_LT(exit.normal.x, 0);  // faces back into the glass, where the ray came from
+}
+
+TEST(Chain, OpenChainHasNoClosingEdge) {
+    World2D w;
+    // A U shape open at the top: a ray down through the opening reaches the bottom.
+    const auto u = w.Add(Glass(ChainShape{{{-1, 1}, {-1, -1}, {1, -1}, {1, 1}}, false}));
+    auto down = w.Raycast({0, 3}, {0, -1}, 10);
+    ASSERT_TRUE(down);
+    EXPECT_NEAR(down.distance, 4, 1e-5f);
+    EXPECT_NEAR(down.normal.y, 1, 1e-5f);
+    // Closed, the same points meet the top edge first.
+    w.SetShape(u, ChainShape{{{-1, 1}, {-1, -1}, {1, -1}, {1, 1}}, true});
+    EXPECT_NEAR(w.Raycast({0, 3}, {0, -1}, 10).distance, 2, 1e-5f);
+    // An open chain never contains a point; a closed one contains its inside.
+    EXPECT_EQ(w.OverlapPoint({0, 0}), u);
+    w.SetShape(u, ChainShape{{{-1, 1}, {-1, -1}, {1, -1}, {1, 1}}, false});
+    EXPECT_FALSE(w.OverlapPoint({0, 0}).IsValid());
+}
+
+TEST(Chain, RaysThroughVerticesDoNotSlipBetweenEdges) {
+    World2D w;
+    const auto pts = Outline(1000, 1);
+    w.Add(Glass(ChainShape{pts, true}));
+    // Aim exactly at every 37th vertex from outside and from the centre.
+    for (size_t i = 0; i < pts.size(); i += 37) {
+        const Vec2 v = pts[i];
+        const Vec2 dir = v.Normalized();
+        auto fromOutside = w.Raycast(v + dir * 3, -dir, 10);
+        ASSERT_TRUE(fromOutside) << i;
+        EXPECT_NEAR(fromOutside.distance, 3, 1e-4f) << i;
+        auto fromCentre = w.Raycast({0, 0}, dir, 10);
+        ASSERT_TRUE(fromCentre) << i;
+        EXPECT_NEAR(fromCentre.distance, 1, 1e-4f) << i;
+    }
+    // Grazing the corner of a square outline along its top edge's line still meets the corner.
+    World2D sq;
+    sq.Add(Glass(ChainShape{{{-1, -1}, {1, -1}, {1, 1}, {-1, 1}}, true}));
+    auto graze = sq.Raycast({-3, 1}, {1, 0}, 10);
+    ASSERT_TRUE(graze);
+    EXPECT_NEAR(graze.distance, 2, 1e-5f);
+    EXPECT_LE(Dot(graze.normal, Vec2{1, 0}), 0);
+}
+
+TEST(Chain, TreeAgreesWithEveryEdgeSearch) {
+    // Random rays against a wobbly 1000-point outline and a long open zig-zag.
+    std::mt19937 rng(12345);
+    std::uniform_real_distribution<float> u(-3, 3);
+    std::vector<Vec2> wobbly;
+    for (int i = 0; i < 1000; ++i) {
+        const double a = 2 * 3.14159265358979 * i / 1000;
+        const double r = 1 + 0.3 * std::sin(7 * a);
+        wobbly.push_back({float(r * std::cos(a)), float(r * std::sin(a))});
+    }
+    std::vector<Vec2> zigzag;
+    for (int i = 0; i < 301; ++i) zigzag.push_back({-3 + 0.02f * float(i), (i % 2) ? 0.5f : -0.5f});
+
+    for (auto [pts, closed] : {std::pair{wobbly, true}, std::pair{zigzag, false}}) {
+        SegmentTree tree;
+        tree.Build(pts, closed);
+        ASSERT_EQ(tree.EdgeCount(), pts.size() - (closed ? 0 : 1));
+        int hits = 0;
+        for (int i = 0; i < 2000; ++i) {
+            const Vec2 o{u(rng), u(rng)};
+            const Vec2 d = Vec2{u(rng), u(rng)}.Normalized();
+            if (d == Vec2{}) continue;
+            const Ray2 ray{o, d, 10};
+            auto expected = BruteForce(pts, closed, ray);
+            auto got = tree.Cast(ray);
+            ASSERT_EQ(got.has_value(), expected.has_value()) << i;
+            if (!got) continue;
+            ++hits;
+            EXPECT_NEAR(got->t, expected->t, 1e-5f) << i;
+        }
+        EXPECT_GT(hits, 500);  // the sample really exercised hits
+    }
+}
+
+TEST(Chain, PointInsideAnOutlineCountsCrossings) {
+    World2D w;
+    // A concave C-shaped outline: the notch is outside.
+    const auto c = w.Add(Glass(ChainShape{{{0, 0}, {3, 0}, {3, 1}, {1, 1}, {1, 2}, {3, 2}, {3, 3}, {0, 3}}, true}));
+    struct Case {
+        Vec2 p;
+        bool inside;
+    } cases[] = {{{0.5f, 1.5f}, true}, {{2, 1.5f}, false}, {{2, 0.5f}, true}, {{2, 2.5f}, true},
+                 {{-1, 1.5f}, false}, {{4, 1.5f}, false}, {{0.5f, 1}, true}};
+    for (const auto& k : cases)
+        EXPECT_EQ(w.OverlapPoint(k.p) == c, k.inside) << k.p.x << "," << k.p.y;
+}

@@ -1,0 +1,126 @@
+// Poses: stored by SetPose, baked at Sync, with parents' rotation and scale composed in.
+#include "engine/physics2d/World2D.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace engine;
+
+namespace {
+
+ColliderDesc Desc(Shape2D shape, const Affine2& world) {
+    ColliderDesc d;
+    d.shape = std::move(shape);
+    d.layer = NameToLayer("Wall");
+    d.world = world;
+    return d;
+}
+
+} // namespace
+
+TEST(Pose, MovesTakeEffectAtSync) {
+    World2D w;
+    const auto h = w.Add(Desc(CircleShape{{0, 0}, 1}, Affine2::FromPose({{5, 0}})));
+    ASSERT_TRUE(w.SetPose(h, Pose2D{{0, 5}}));
+    EXPECT_EQ(w.PendingPoses(), 1u);
+    EXPECT_TRUE(w.Raycast({0, 0}, {1, 0}, 10));   // still where it was
+    EXPECT_FALSE(w.Raycast({0, 0}, {0, 1}, 10));
+    w.Sync();
+    EXPECT_EQ(w.PendingPoses(), 0u);
+    EXPECT_FALSE(w.Raycast({0, 0}, {1, 0}, 10));
+    EXPECT_NEAR(w.Raycast({0, 0}, {0, 1}, 10).distance, 4, 1e-5f);
+    // The last of several poses wins; a pose of a removed collider is dropped.
+    w.SetPose(h, Pose2D{{0, 8}});
+    w.SetPose(h, Pose2D{{0, 3}});
+    const auto gone = w.Add(Desc(CircleShape{{0, 0}, 1}, Affine2::FromPose({{-5, 0}})));
+    w.SetPose(gone, Pose2D{{0, 1.5f}});
+    w.Remove(gone);
+    w.Sync();
+    EXPECT_NEAR(w.Raycast({0, 0}, {0, 1}, 10).distance, 2, 1e-5f);
+}
+
+TEST(Pose, ParentRotationAndScaleAreBakedIn) {
+    // A level root turned 90 degrees and scaled 2, holding a piece at local (3, 0) with scale (1, 0.5).
+    const Affine2 root = Affine2::FromPose({{1, 1}, 90, {2, 2}});
+    const Affine2 piece = root * Affine2::FromPose({{3, 0}, 0, {1, 0.5f}});
+    // Piece origin in the world: (1, 1) + R90 * (6, 0) = (1, 7).
+    EXPECT_NEAR(piece.TransformPoint({0, 0}).x, 1, 1e-5f);
+    EXPECT_NEAR(piece.TransformPoint({0, 0}).y, 7, 1e-5f);
+
+    World2D w;
+    // A 2 x 2 box: in the world 4 wide along y (x-axis of the piece turned) and 2 along x.
+    const auto box = w.Add(Desc(PolygonShape::Box({2, 2}), piece));
+    auto fromLeft = w.Raycast({-5, 7}, {1, 0}, 20);
+    ASSERT_TRUE(fromLeft);
+    EXPECT_EQ(fromLeft.collider, box);
+    EXPECT_NEAR(fromLeft.point.x, 0, 1e-4f);
+    EXPECT_NEAR(fromLeft.normal.x, -1, 1e-5f);
+    auto fromBelow = w.Raycast({1, -5}, {0, 1}, 20);
+    EXPECT_NEAR(fromBelow.point.y, 5, 1e-4f);
+    EXPECT_NEAR(fromBelow.normal.y, -1, 1e-5f);
+
+    // The same for an outline: a unit-radius ring becomes an ellipse 4 along y, 2 along x.
+    std::vector<Vec2> ring;
+    for (int i = 0; i < 1000; ++i) {
+        const double a = 2 * 3.14159265358979 * i / 1000;
+        ring.push_back({float(std::cos(a)), float(std::sin(a))});
+    }
+    World2D w2;
+    const auto g = w2.Add(Desc(ChainShape{ring, true}, piece));
+    auto inside = w2.Raycast({1, 7}, {0, 1}, 20);
+    ASSERT_TRUE(inside);
+    EXPECT_EQ(inside.collider, g);
+    EXPECT_NEAR(inside.distance, 2, 1e-3f);
+    EXPECT_NEAR(inside.normal.y, -1, 1e-3f);
+    auto across = w2.Raycast({1, 7}, {1, 0}, 20);
+    EXPECT_NEAR(across.distance, 1, 1e-3f);
+    EXPECT_NEAR(across.normal.x, -1, 1e-3f);
+}
+
+TEST(Pose, ScaleTweenOfADoorLeafChangesItsReach) {
+    // A leaf 1 wide hinged at x = 0, its x-scale tweened from 1 to 0.25.
+    World2D w;
+    const auto leaf = w.Add(Desc(PolygonShape::Box({1, 0.2f}, {0.5f, 0}), Affine2::FromPose({{0, 0}})));
+    EXPECT_TRUE(w.Raycast({0.6f, 2}, {0, -1}, 5));
+    w.SetPose(leaf, Pose2D{{0, 0}, 0, {0.25f, 1}});
+    w.Sync();
+    EXPECT_FALSE(w.Raycast({0.6f, 2}, {0, -1}, 5));
+    EXPECT_TRUE(w.Raycast({0.2f, 2}, {0, -1}, 5));
+}
+
+TEST(Pose, MirroredAndRotatedShapesKeepOutwardNormals) {
+    World2D w;
+    // A triangle mirrored in x (negative scale flips its winding) and turned.
+    const Affine2 m = Affine2::FromPose({{0, 0}, 30, {-1, 1}});
+    const auto tri = w.Add(Desc(PolygonShape{{{0, 0}, {2, 0}, {0, 2}}}, m));
+    const Vec2 centroid = m.TransformPoint({2.0f / 3, 2.0f / 3});
+    for (int i = 0; i < 360; i += 15) {
+        const float a = float(i) * 3.14159265f / 180;
+        const Vec2 dir{std::cos(a), std::sin(a)};
+        auto hit = w.Raycast(centroid - dir * 10, dir, 30);
+        ASSERT_TRUE(hit) << i;
+        EXPECT_EQ(hit.collider, tri);
+        EXPECT_LT(Dot(hit.normal, dir), 0) << i;
+        EXPECT_LT(hit.distance, 10) << i;  // entered before the centroid
+    }
+    EXPECT_EQ(w.OverlapPoint(centroid), tri);
+}
+
+TEST(Pose, CircleRadiusFollowsTheLargerScale) {
+    World2D w;
+    w.Add(Desc(CircleShape{{0, 0}, 1}, Affine2::FromPose({{5, 0}, 45, {0.5f, 2}})));
+    EXPECT_NEAR(w.Raycast({0, 0}, {1, 0}, 10).distance, 3, 1e-5f);
+}
+
+TEST(Pose, CollapsedOrNonFiniteMapsAreRefused) {
+    World2D w;
+    const float nan = std::nanf("");
+    EXPECT_FALSE(w.Add(Desc(CircleShape{}, Affine2::FromPose({{0, 0}, 0, {0, 1}}))).IsValid());
+    EXPECT_FALSE(w.Add(Desc(CircleShape{}, Affine2::FromPose({{nan, 0}}))).IsValid());
+    const auto h = w.Add(Desc(CircleShape{}, Affine2::FromPose({{3, 0}})));
+    EXPECT_FALSE(w.SetPose(h, Pose2D{{0, 0}, 0, {1, 0}}));
+    EXPECT_FALSE(w.SetPose(h, Pose2D{{0, 0}, nan}));
+    w.Sync();
+    EXPECT_TRUE(w.Raycast({0, 0}, {1, 0}, 10));  // unchanged
+}
