@@ -135,7 +135,8 @@ template <typename T> void ForwardOutcome(TaskState<T>& from, const TaskCompleti
 } // namespace detail
 
 // Ends as `task` ends, or fails with TimeoutException after `ms` milliseconds on `base`'s clock,
-// whichever comes first. The inner task is not stopped. A finished task is returned as it is.
+// whichever comes first. The inner task is not stopped. A finished task is returned as it is; a
+// negative `ms` starts no timer.
 template <typename T>
 Task<T> WithTimeout(Task<T> task, int64_t ms, TimeBase base = TimeBase::Realtime) {
     if (!task.Valid()) throw std::invalid_argument("WithTimeout needs a task");
