@@ -1,6 +1,8 @@
 // Colors.cpp: palette, id checks, mixing and parsing of beam colours.
 #include "game/world/Colors.h"
 
+#include "framework/core/ColorUtils.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -80,7 +82,7 @@ engine::Color Colors::Mix(const ColorShares& colorsHit) {
     if (colorsHit.empty() || !(total > 0)) return {0, 0, 0, 1};
     engine::Color mean = sum * (1.0f / total);
     mean.a = 1;
-    return WithHsvValue(mean, 1);
+    return Zantic::Zanlib::SetLuminance(mean, 1);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -144,51 +146,6 @@ std::vector<engine::Color> Colors::GetPallet(const std::vector<std::string>& hex
         if (auto c = ParseHtmlColor(hex[i])) out[i] = *c;
     }
     return out;
-}
-
-// ---------------------------------------------------------------------------------------------
-// HSV
-// ---------------------------------------------------------------------------------------------
-
-Hsv ToHsv(engine::Color c) {
-    const float mx = std::max({c.r, c.g, c.b});
-    const float mn = std::min({c.r, c.g, c.b});
-    const float d = mx - mn;
-    Hsv out;
-    out.v = mx;
-    out.s = mx > 0 ? d / mx : 0;
-    if (d > 0) {
-        float h;
-        if (mx == c.r) h = (c.g - c.b) / d;
-        else if (mx == c.g) h = 2 + (c.b - c.r) / d;
-        else h = 4 + (c.r - c.g) / d;
-        h /= 6;
-        if (h < 0) h += 1;
-        out.h = h;
-    }
-    return out;
-}
-
-engine::Color FromHsv(Hsv hsv, float alpha) {
-    const float h = (hsv.h - std::floor(hsv.h)) * 6;
-    const int sector = static_cast<int>(h) % 6;
-    const float f = h - std::floor(h);
-    const float v = hsv.v, s = hsv.s;
-    const float p = v * (1 - s), q = v * (1 - s * f), t = v * (1 - s * (1 - f));
-    switch (sector) {
-        case 0: return {v, t, p, alpha};
-        case 1: return {q, v, p, alpha};
-        case 2: return {p, v, t, alpha};
-        case 3: return {p, q, v, alpha};
-        case 4: return {t, p, v, alpha};
-        default: return {v, p, q, alpha};
-    }
-}
-
-engine::Color WithHsvValue(engine::Color c, float value) {
-    Hsv hsv = ToHsv(c);
-    hsv.v = value;
-    return FromHsv(hsv, c.a);
 }
 
 } // namespace Solvane

@@ -84,15 +84,4 @@ public:
     static std::optional<engine::Color> ParseHtmlColor(std::string_view text);
 };
 
-// HSV helpers of the colour rules: hue, saturation and value in [0, 1].
-struct Hsv {
-    float h = 0, s = 0, v = 0;
-};
-// RGB to HSV (alpha dropped).
-Hsv ToHsv(engine::Color c);
-// HSV to opaque-by-`alpha` RGB.
-engine::Color FromHsv(Hsv hsv, float alpha = 1);
-// The colour with its HSV value replaced (alpha kept).
-engine::Color WithHsvValue(engine::Color c, float value);
-
 } // namespace Solvane

@@ -81,7 +81,7 @@ bool LightCollectorCore::HitByLight(ColorID beamColor, float share) {
     return true;
 }
 
-void LightCollectorCore::Clear(int frameNumber) {
+void LightCollectorCore::Clear(int64_t frameNumber) {
     if (frameId_ == frameNumber) return;
     frameId_ = frameNumber;
     EnergyGrowthRatePerSecond = 0;

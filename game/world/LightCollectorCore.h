@@ -20,6 +20,7 @@
 #include "engine/core/Event.h"
 #include "engine/math/Color.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -67,7 +68,7 @@ public:
     bool HitByLight(ColorID beamColor, float share);
     // The reset before a trace: takes effect once per frame number, so the shares of several
     // sources in one frame add up.
-    void Clear(int frameNumber);
+    void Clear(int64_t frameNumber);
     // Integrates energy over the frame's scaled delta time and announces state changes.
     void Update(float dt);
 
@@ -103,7 +104,7 @@ private:
     ColorShares colorsHit_;                    // shares per colour this frame
     int prevColorsHitCount_ = 0;               // colorsHit_ size when last announced
     bool isHitBySpecificColor_ = false;        // own colour arrived this frame
-    int frameId_ = -1;                         // frame of the last effective Clear
+    int64_t frameId_ = -1;                     // frame of the last effective Clear
 };
 
 } // namespace Solvane

@@ -123,10 +123,3 @@ TEST(Colors, MixIsTheWeightedMeanAtFullBrightness) {
         ExpectColor(Colors::Mix(c.shares), c.expected);
     }
 }
-
-TEST(Colors, HsvValueReplacementKeepsHueAndSaturation) {
-    ExpectColor(WithHsvValue({0.5f, 0.25f, 0, 0.3f}, 1), {1, 0.5f, 0, 0.3f});
-    ExpectColor(WithHsvValue({0, 0.2f, 0.4f, 1}, 3), {0, 1.5f, 3, 1});
-    const Color samples[] = {{0.2f, 0.7f, 0.1f}, {0.9f, 0.1f, 0.6f}, {0.3f, 0.3f, 0.8f}, {0.5f, 0.5f, 0.5f}};
-    for (Color c : samples) ExpectColor(FromHsv(ToHsv(c), 1), c);
-}
