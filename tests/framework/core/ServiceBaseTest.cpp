@@ -24,10 +24,11 @@ TEST(ServiceBase, StepNamesInSlotOrder) {
 
 TEST(ServiceBase, InstanceIsCreatedOnceAndKept) {
     CountingService& a = ServiceInstance<CountingService>();
+    const int before = a.frames;
     a.OnFrame();
     CountingService& b = ServiceInstance<CountingService>();
     EXPECT_EQ(&a, &b);
-    EXPECT_EQ(b.frames, 1);
+    EXPECT_EQ(b.frames, before + 1);
 }
 
 } // namespace
