@@ -48,18 +48,22 @@ template <typename T> class ComponentTypeBuilder {
 public:
     explicit ComponentTypeBuilder(ComponentType& type) : type_(&type) {}
 
-    // A member of any type FieldCodec supports.
-    template <typename M> ComponentTypeBuilder& Field(std::string name, M T::*member) {
-        return Add<M>(std::move(name), member, {});
+    // A member (of T or a base of T) of any type FieldCodec supports.
+    template <typename M, typename B>
+        requires std::is_base_of_v<B, T>
+    ComponentTypeBuilder& Field(std::string name, M B::*member) {
+        return Add<M, B>(std::move(name), member, {});
     }
     // An enum member (or a list of them) written by name; unknown values fall back to integers.
-    template <typename M> ComponentTypeBuilder& EnumField(std::string name, M T::*member, EnumNames names) {
-        return Add<M>(std::move(name), member, std::move(names));
+    template <typename M, typename B>
+        requires std::is_base_of_v<B, T>
+    ComponentTypeBuilder& EnumField(std::string name, M B::*member, EnumNames names) {
+        return Add<M, B>(std::move(name), member, std::move(names));
     }
     const ComponentType& Type() const { return *type_; }
 
 private:
-    template <typename M> ComponentTypeBuilder& Add(std::string name, M T::*member, EnumNames names);
+    template <typename M, typename B> ComponentTypeBuilder& Add(std::string name, M B::*member, EnumNames names);
     ComponentType* type_;   // entry being filled
 };
 
@@ -93,8 +97,8 @@ private:
 std::string ComponentTypeName(std::type_index type);
 
 template <typename T>
-template <typename M>
-ComponentTypeBuilder<T>& ComponentTypeBuilder<T>::Add(std::string name, M T::*member, EnumNames names) {
+template <typename M, typename B>
+ComponentTypeBuilder<T>& ComponentTypeBuilder<T>::Add(std::string name, M B::*member, EnumNames names) {
     if (type_->FindField(name)) throw SceneError("component type '" + type_->name + "' declares field '" + name + "' twice");
     FieldInfo f;
     f.name = std::move(name);
@@ -105,11 +109,11 @@ ComponentTypeBuilder<T>& ComponentTypeBuilder<T>::Add(std::string name, M T::*me
     ComponentType* owner = type_;
     f.save = [member, owner, index](const Component& c, const SaveContext& ctx) {
         const auto& n = owner->fields[index].enumNames;
-        return FieldCodec<M>::Save(static_cast<const T&>(c).*member, ctx, n.empty() ? nullptr : &n);
+        return FieldCodec<M>::Save(static_cast<const B&>(static_cast<const T&>(c)).*member, ctx, n.empty() ? nullptr : &n);
     };
     f.load = [member, owner, index](Component& c, const Json& j, LoadContext& ctx) {
         const auto& n = owner->fields[index].enumNames;
-        FieldCodec<M>::Load(static_cast<T&>(c).*member, j, ctx, n.empty() ? nullptr : &n);
+        FieldCodec<M>::Load(static_cast<B&>(static_cast<T&>(c)).*member, j, ctx, n.empty() ? nullptr : &n);
     };
     type_->fields.push_back(std::move(f));
     return *this;

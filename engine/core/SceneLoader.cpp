@@ -89,8 +89,10 @@ void ReadComponent(const Json& cj, SceneObject& obj, LoadContext& ctx, const std
     ctx.where = objWhere;
 }
 
+// A root is added to `madeRoots` as soon as it exists, so a failure further down removes it.
 SceneObject& ReadObject(const Json& node, SceneObject* parent, Scene* scene, LoadContext& ctx,
-                        const std::string& source, const std::string& parentPath) {
+                        const std::string& source, const std::string& parentPath,
+                        std::vector<SceneObject*>* madeRoots) {
     ctx.where = source;
     ctx.field.clear();
     if (!node.is_object()) ctx.Fail("an object must be a JSON object");
@@ -103,6 +105,7 @@ SceneObject& ReadObject(const Json& node, SceneObject* parent, Scene* scene, Loa
               ctx, "object");
 
     SceneObject& obj = World::Current().CreateObject(name.get<std::string>(), parent, scene);
+    if (madeRoots) madeRoots->push_back(&obj);
     if (const Json& tag = Member(node, "tag"); !tag.is_null()) {
         if (!tag.is_string()) ctx.Fail("\"tag\" must be a string");
         obj.SetTag(tag.get<std::string>());
@@ -128,7 +131,7 @@ SceneObject& ReadObject(const Json& node, SceneObject* parent, Scene* scene, Loa
     }
     if (const Json& children = Member(node, "children"); !children.is_null()) {
         if (!children.is_array()) ctx.Fail("\"children\" must be an array");
-        for (const Json& ch : children) ReadObject(ch, &obj, nullptr, ctx, source, path);
+        for (const Json& ch : children) ReadObject(ch, &obj, nullptr, ctx, source, path, nullptr);
     }
     return obj;
 }
@@ -210,7 +213,7 @@ Scene& SceneLoader::LoadSceneJson(const Json& doc, LoadSceneMode mode, const std
         BuildBatch(
             [&](std::vector<SceneObject*>& roots, LoadContext& ctx) {
                 if (objects.is_array())
-                    for (const Json& node : objects) roots.push_back(&ReadObject(node, nullptr, &scene, ctx, source, ""));
+                    for (const Json& node : objects) ReadObject(node, nullptr, &scene, ctx, source, "", &roots);
             },
             [&](const std::vector<SceneObject*>&) {
                 // The old scenes go before the new one wakes, so its Awake never sees them.
@@ -260,8 +263,7 @@ SceneObject& BuildObject(const Json& object, const std::string& source,
     BuildBatch(
         [&](std::vector<SceneObject*>& roots, LoadContext& ctx) {
             // Built as a root so the pose reads as written, then placed.
-            made = &ReadObject(object, nullptr, nullptr, ctx, source, "");
-            roots.push_back(made);
+            made = &ReadObject(object, nullptr, nullptr, ctx, source, "", &roots);
         },
         [&](const std::vector<SceneObject*>&) { place(*made); });
     return *made;
