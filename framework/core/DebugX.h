@@ -11,6 +11,8 @@
 // Log, LogWarning, LogError and CreateDatedLogMessage are thread-safe; marks are main-thread only.
 #pragma once
 
+#include "framework/core/ContractMarkers.h"
+
 #include <functional>
 #include <optional>
 #include <string>
@@ -34,22 +36,22 @@ public:
     static constexpr std::string_view DummySuffix = "<color=dummy></color>";
 
     // Information line: to the log store (unless dontAddToAdminLog), then the console (not in production).
-    static void Log(std::string_view message, bool dontAddToAdminLog = false, bool preventConsoleEventInterception = false);
+    ZAN_THREAD_SAFE static void Log(std::string_view message, bool dontAddToAdminLog = false, bool preventConsoleEventInterception = false);
     // Warning line: level "warn" in the log store; not on the console in production.
-    static void LogWarning(std::string_view message, bool dontAddToAdminLog = false, bool preventConsoleEventInterception = false);
+    ZAN_THREAD_SAFE static void LogWarning(std::string_view message, bool dontAddToAdminLog = false, bool preventConsoleEventInterception = false);
     // Error line: level "error" in the log store; always on the console.
-    static void LogError(std::string_view message, bool dontAddToAdminLog = false, bool preventConsoleEventInterception = false);
+    ZAN_THREAD_SAFE static void LogError(std::string_view message, bool dontAddToAdminLog = false, bool preventConsoleEventInterception = false);
     // Editor-only and start-up tracing: Log(message, false, true).
     static void LogEditor(std::string_view message);
     static void InitLog(std::string_view message);
 
     // "[seconds since start, 3 decimals] message"; "" while inactive.
-    static std::string CreateDatedLogMessage(std::string_view originalMessage);
+    ZAN_THREAD_SAFE ZAN_NO_CONSOLE static std::string CreateDatedLogMessage(std::string_view originalMessage);
 
     // Records that `name` has been set (only while active).
-    static void MarkSet(const std::string& name);
+    ZAN_MAIN_THREAD_ONLY static void MarkSet(const std::string& name);
     // Logs "Dependency '<name>' is not set" as an error when active and the mark is missing.
-    static void AssertSet(const std::string& name);
+    ZAN_MAIN_THREAD_ONLY static void AssertSet(const std::string& name);
     // Whether a mark has been set.
     static bool IsMarkSet(const std::string& name);
 

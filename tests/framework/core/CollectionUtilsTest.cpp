@@ -92,6 +92,14 @@ TEST(ThrowIf, IsLazyHandsOnItemsBeforeTheBadOneAndStartsOver) {
     }
 }
 
+TEST(ThrowIf, OwnsATemporarySource) {
+    auto view = ThrowIf(std::vector<int>{1, 2, -3}, [](int v) { return v < 0; },
+                        [](int i) { return "negative at " + std::to_string(i); });
+    std::vector<int> seen;
+    EXPECT_THROW(for (int v : view) seen.push_back(v), std::runtime_error);
+    EXPECT_EQ(seen, (std::vector<int>{1, 2}));
+}
+
 // --- Random and weighted choice ---
 
 TEST(RandomChoice, EmptyGivesNoneAndItemsComeFromTheCollection) {
