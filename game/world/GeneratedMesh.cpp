@@ -72,11 +72,15 @@ MeshResult GeneratedMesh::MakePlaneMesh(std::span<const Vec3> points3, bool forw
 
 MeshResult GeneratedMesh::GenerateFromPolygon(std::span<const Vec2> points, float height) {
     if (!std::isfinite(height) || !(height > 0)) return {{}, "the extrusion height must be a positive number"};
+    // Coinciding neighbours would only add flat side quads.
     std::vector<Vec3> p;
-    p.reserve(points.size());
-    for (Vec2 q : points) p.emplace_back(q, 0.0f);
+    std::vector<Vec2> corners;
+    for (int i : Triangulation::DistinctCorners(points)) {
+        p.emplace_back(points[i], 0.0f);
+        corners.push_back(points[i]);
+    }
     // Sides face outwards only for a counter-clockwise ring.
-    if (GeometryUtils::SignedArea(points) < 0) std::reverse(p.begin(), p.end());
+    if (GeometryUtils::SignedArea(corners) < 0) std::reverse(p.begin(), p.end());
 
     MeshResult front = MakePlaneMesh(p, true, false);
     if (!front.Ok()) return front;

@@ -41,7 +41,8 @@ struct MeshResult {
 
 class GeneratedMesh {
 public:
-    // Extrudes a simple outline (no closing point) into a closed solid `height` thick.
+    // Extrudes a simple outline into a closed solid `height` thick. Neighbouring points that
+    // coincide (a closing point, two arcs meeting) count once, as in the triangulation.
     static MeshResult GenerateFromPolygon(std::span<const engine::Vec2> points, float height);
 
     // One flat face. Not convex: the points are the vertices and the triangles come from ear

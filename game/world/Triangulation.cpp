@@ -20,6 +20,9 @@ using engine::Vec3;
 
 namespace {
 
+// Neighbours closer than this fraction of the outline's extent count as one point.
+constexpr float kMergeDistance = 1e-6f;
+
 // Segments a-b and c-d lie on one line and share more than nothing.
 bool CollinearOverlap(Vec2 a, Vec2 b, Vec2 c, Vec2 d) {
     const Vec2 ab = b - a;
@@ -156,16 +159,40 @@ TriangulationResult Clip(std::vector<Vertex> verts) {
 
 } // namespace
 
+std::vector<int> DistinctCorners(std::span<const Vec2> points) {
+    float minX = 0, maxX = 0, minY = 0, maxY = 0;
+    bool any = false;
+    for (Vec2 p : points) {
+        if (!std::isfinite(p.x) || !std::isfinite(p.y)) continue;
+        if (!any) { minX = maxX = p.x; minY = maxY = p.y; any = true; }
+        minX = std::min(minX, p.x); maxX = std::max(maxX, p.x);
+        minY = std::min(minY, p.y); maxY = std::max(maxY, p.y);
+    }
+    const float eps = kMergeDistance * std::max(maxX - minX, maxY - minY);
+    auto same = [&](int a, int b) { return engine::Distance(points[a], points[b]) <= eps; };
+    std::vector<int> kept;
+    for (int i = 0; i < static_cast<int>(points.size()); ++i) {
+        if (!kept.empty() && same(kept.back(), i)) continue;
+        kept.push_back(i);
+    }
+    while (kept.size() > 1 && same(kept.back(), kept.front())) kept.pop_back();
+    return kept;
+}
+
 TriangulationResult TriangulateConcavePolygon(std::span<const Vec3> points) {
+    std::vector<Vec2> all;
+    all.reserve(points.size());
+    for (const Vec3& p : points) all.push_back(p.XY());
+    std::vector<Vertex> verts;
     std::vector<Vec2> flat;
-    flat.reserve(points.size());
-    for (const Vec3& p : points) flat.push_back(p.XY());
+    for (int i : DistinctCorners(all)) {
+        verts.push_back({i, points[i]});
+        flat.push_back(all[i]);
+    }
     if (std::string why = ValidateSimplePolygon(flat); !why.empty()) {
         engine::Log::Error("triangulation rejected: " + why);
         return {{}, why};
     }
-    std::vector<Vertex> verts(points.size());
-    for (size_t i = 0; i < points.size(); ++i) verts[i] = {static_cast<int>(i), points[i]};
     // Clip a clockwise outline as its counter-clockwise mirror: same faces, same winding.
     if (GeometryUtils::SignedArea(flat) < 0) std::reverse(verts.begin(), verts.end());
     return Clip(std::move(verts));

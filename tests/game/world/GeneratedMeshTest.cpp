@@ -2,6 +2,7 @@
 
 #include "game/world/GeometryUtils.h"
 #include "game/world/GlassShape.h"
+#include "game/world/Triangulation.h"
 
 #include "engine/core/Log.h"
 
@@ -107,6 +108,38 @@ TEST(GeneratedMesh, ExtrudedOutlinesAreClosedAndFaceOutwards) {
         const double area = std::fabs(GeometryUtils::SignedArea(c.pts));
         EXPECT_NEAR(SignedVolume(r.mesh), area * c.height, 1e-4 * area * c.height);
         for (size_t v = 0; v < n; ++v) EXPECT_EQ(r.mesh.normals[v], (Vec3{0, 0, -1}));
+    }
+}
+
+// Every shape a glass can have gives a closed, outward-facing solid from its mesh outline.
+TEST(GeneratedMesh, EveryGlassShapeExtrudes) {
+    auto flag = [](bool GlassShape::*f) { GlassShape s; s.*f = true; return s; };
+    auto lens = [](float r1, float r2, float d, float f) {
+        GlassShape s;
+        s.OpticalRadius1 = r1; s.OpticalRadius2 = r2; s.OpticalDistance = d; s.FlatDistance = f;
+        return s;
+    };
+    struct Case { const char* name; GlassShape shape; };
+    const Case cases[] = {
+        {"prism", flag(&GlassShape::IsPrism)},       {"triangle", flag(&GlassShape::IsTriangle)},
+        {"rectangle", flag(&GlassShape::IsRectangle)}, {"diamond", flag(&GlassShape::IsDiamond)},
+        {"circle", flag(&GlassShape::IsCircle)},     {"half circle", flag(&GlassShape::IsHalfCircle)},
+        {"convex lens", lens(1, 1, 1, 0)},           {"convex lens, flat band", lens(1, 1, 1, 0.2f)},
+        {"convex lens, negative band", lens(1, 1, 1, -1)}, {"asymmetric lens", lens(2, 1, 2, 0)},
+        {"concave lens", lens(2, 2, 5, 0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GlassShape shape = c.shape;
+        ShapeOutline outline = shape.MeshOutline();
+        ASSERT_TRUE(outline.HasShape()) << outline.error;
+        MeshResult r = GeneratedMesh::GenerateFromPolygon(outline.points, 1);
+        ASSERT_TRUE(r.Ok()) << r.error;
+        const int n = static_cast<int>(Triangulation::DistinctCorners(outline.points).size());
+        EXPECT_EQ(r.mesh.TriangleCount(), 2 * (n - 2) + 2 * n);
+        const double area = std::fabs(GeometryUtils::SignedArea(outline.points));
+        EXPECT_NEAR(SignedVolume(r.mesh), area, 1e-4 * area);
+        for (const Vec3& nrm : r.mesh.normals) EXPECT_NEAR(nrm.Length(), 1, 1e-5f);
     }
 }
 

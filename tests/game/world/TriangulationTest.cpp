@@ -133,8 +133,7 @@ TEST(Triangulation, DegenerateAndSelfIntersectingInputIsRejected) {
         {"empty", {}},
         {"two points", {{0, 0}, {1, 0}}},
         {"collinear", {{0, 0}, {1, 0}, {2, 0}, {3, 0}}},
-        {"repeated point", {{0, 0}, {1, 0}, {1, 0}, {1, 1}, {0, 1}}},
-        {"closing point repeated", {{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}}},
+        {"only one point, repeated", {{1, 1}, {1, 1}, {1, 1}}},
         {"not finite", {{0, 0}, {1, 0}, {nan, 1}, {0, 1}}},
         {"bow tie", {{0, 0}, {1, 1}, {1, 0}, {0, 1}}},
         {"vertex on an edge", {{0, 0}, {4, 0}, {4, 2}, {2, 0}, {0, 2}}},
@@ -155,6 +154,25 @@ TEST(Triangulation, DegenerateAndSelfIntersectingInputIsRejected) {
     }
     engine::Log::RemoveListener(id);
     EXPECT_EQ(errors, static_cast<int>(std::size(cases)));
+}
+
+TEST(Triangulation, CoincidingNeighboursCountOnce) {
+    struct Case { const char* name; std::vector<Vec2> pts; int dropped; };
+    const Case cases[] = {
+        {"repeated corner", {{0, 0}, {1, 0}, {1, 0}, {1, 1}, {0, 1}}, 2},
+        {"closing point", {{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}}, 4},
+        {"nearly repeated corner", {{0, 0}, {1, 0}, {1, 1}, {1 - 5e-7f, 1}, {0, 1}}, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto r = Triangulation::TriangulateConcavePolygon(c.pts);
+        ASSERT_TRUE(r.Ok()) << r.error;
+        ASSERT_EQ(r.triangles.size(), 2u);
+        for (const Triangle& t : r.triangles) {
+            for (const Vertex& v : {t.v1, t.v2, t.v3}) EXPECT_NE(v.index, c.dropped);
+            EXPECT_LT(TriangleSignedArea(t), 0);
+        }
+    }
 }
 
 TEST(Triangulation, ConvexFan) {
