@@ -258,6 +258,10 @@ TEST(GlassShape, BuildLensHalfWritesTheShorterArc) {
     GlassShape::BuildLensHalf(pts, {0, 0}, {1, 0}, {0, -1}, 3, 0, true, 0.25f);
     ExpectPoints(pts, {{0.75f, 0}, {0.60355339f, -0.35355339f}, {0.25f, -0.5f}, {0, 1}, unset});
 
+    std::vector<Vec2> one(1, unset);  // a single point is the start, not a division by zero
+    GlassShape::BuildLensHalf(one, {0, 0}, {1, 0}, {0, 1}, 1, 0, false, 0);
+    ExpectPoints(one, {{1, 0}});
+
     std::vector<Vec2> none(2, unset);
     GlassShape::BuildLensHalf(none, {0, 0}, {1, 0}, {0, 1}, 0, 0, false, 0);
     EXPECT_EQ(none, (std::vector<Vec2>{unset, unset}));
