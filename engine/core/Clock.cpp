@@ -15,12 +15,15 @@ int64_t SystemClock::UnixMs() const {
 }
 
 ManualClock::ManualClock(double startSeconds, int64_t startUnixMs)
-    : seconds_(startSeconds), unixMs_(startUnixMs) {}
+    : start_(startSeconds), advanced_(0.0), unixBase_(startUnixMs) {}
+
+int64_t ManualClock::UnixMs() const { return unixBase_.load() + std::llround(advanced_.load() * 1000.0); }
+
+void ManualClock::SetUnixMs(int64_t ms) { unixBase_.store(ms - std::llround(advanced_.load() * 1000.0)); }
 
 void ManualClock::Advance(double seconds) {
     if (!(seconds > 0.0) || !std::isfinite(seconds)) return;
-    seconds_.store(seconds_.load() + seconds);
-    unixMs_.fetch_add(static_cast<int64_t>(std::llround(seconds * 1000.0)));
+    advanced_.store(advanced_.load() + seconds);
 }
 
 } // namespace engine

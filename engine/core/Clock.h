@@ -30,17 +30,19 @@ class ManualClock final : public Clock {
 public:
     explicit ManualClock(double startSeconds = 0.0, int64_t startUnixMs = 1'700'000'000'000);
 
-    double MonotonicSeconds() const override { return seconds_.load(); }
-    int64_t UnixMs() const override { return unixMs_.load(); }
+    double MonotonicSeconds() const override { return start_ + advanced_.load(); }
+    int64_t UnixMs() const override;
 
-    // Moves both readings forward by `seconds` (negative values are ignored: elapsed time is monotonic).
+    // Moves both readings forward by `seconds` (negative values are ignored: elapsed time is
+    // monotonic). Many small steps add up without rounding drift.
     void Advance(double seconds);
     // Sets the wall clock alone, as a user changing the system time would (may go backwards).
-    void SetUnixMs(int64_t ms) { unixMs_.store(ms); }
+    void SetUnixMs(int64_t ms);
 
 private:
-    std::atomic<double> seconds_;   // monotonic reading
-    std::atomic<int64_t> unixMs_;   // wall-clock reading
+    double start_;                    // monotonic reading at construction
+    std::atomic<double> advanced_;    // seconds advanced so far
+    std::atomic<int64_t> unixBase_;   // wall-clock reading before the advances
 };
 
 } // namespace engine

@@ -56,6 +56,8 @@ Engine::~Engine() {
     World::SetCurrent(nullptr);
     SceneLoader::BeforeFirstSceneLoad().Clear();
     SetUnobservedExceptionHandler({});
+    // Pending continuations and timers belong to this run and its clock; a later Engine starts clean.
+    Scheduler::Main().Reset();
     Application::SetPlaying(false);
     Time::InstallClock(nullptr);
     if (gCurrent == this) gCurrent = nullptr;
@@ -94,6 +96,9 @@ void Engine::Step() {
     if (quit_) return;
     RunStage(StartupStage::BeforeFirstScene);
 
+    // Stepped tests then see real-time delays and Unix stamps move with the frames.
+    if (config_.fixedDelta > 0 && config_.advanceManualClock)
+        if (auto* manual = dynamic_cast<ManualClock*>(clock_.get())) manual->Advance(config_.fixedDelta);
     double now = clock_->MonotonicSeconds();
     double measured = std::clamp(now - lastFrameClock_, 0.0, config_.maxDelta);
     lastFrameClock_ = now;

@@ -11,6 +11,8 @@
 // Constructing an Engine installs its clock into Time, its World as the current one, and the
 // unobserved-task-exception handler (writing to Log::Error), and runs the earliest start-up hooks;
 // the "before first scene" hooks run just before the first scene load (or the first frame).
+// Destroying it destroys every object (with callbacks) and clears the main scheduler's pending
+// work and timers, which belong to that run's clock.
 // Main thread only; one Engine at a time.
 #pragma once
 
@@ -31,6 +33,7 @@ struct EngineConfig {
     std::shared_ptr<Clock> clock;   // null: the system clock
     double fixedDelta = 0.0;        // > 0: every frame lasts exactly this many seconds
     double maxDelta = 1.0 / 3.0;    // a measured frame longer than this counts as this long
+    bool advanceManualClock = true; // with a fixed delta, a ManualClock moves by it each frame
 };
 
 class Engine {

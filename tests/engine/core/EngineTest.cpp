@@ -79,6 +79,17 @@ TEST_F(EngineTest, RealtimeIsMonotonicAndReadableFromAnyThreadWhileUnixTimeIsThe
     EXPECT_EQ(unixFromThread, unix0 - 3'600'000);
 }
 
+TEST_F(EngineTest, FixedFramesMoveAManualClockSoRealTimeDelaysComplete) {
+    int64_t unix0 = Time::UnixMs();
+    Task<void> delay = DelayRealtime(500);
+    engine_->RunFrames(10);
+    EXPECT_FALSE(delay.IsCompleted());
+    engine_->RunFrames(50);
+    EXPECT_TRUE(delay.IsCompleted());
+    EXPECT_NEAR(Time::RealtimeSinceStartup(), 1.0, 1e-9);
+    EXPECT_EQ(Time::UnixMs(), unix0 + 1000);  // no rounding drift over many small steps
+}
+
 // ---- Order within a frame ----
 
 Task<void> ResumeNextFrame() {
