@@ -75,9 +75,9 @@ void DebugX::LogError(std::string_view message, bool dontAddToAdminLog, bool pre
     Write(Level::Error, message, dontAddToAdminLog, preventConsoleEventInterception);
 }
 
-void DebugX::LogEditor(std::string_view message) { Log(message, false, true); }
+void DebugX::LogEditor(std::string_view /*message*/) {}
 
-void DebugX::InitLog(std::string_view message) { Log(message, false, true); }
+void DebugX::InitLog(std::string_view /*message*/) {}
 
 std::string DebugX::CreateDatedLogMessage(std::string_view originalMessage) {
     if (!Active()) return {};

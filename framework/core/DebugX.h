@@ -41,8 +41,10 @@ public:
     ZAN_THREAD_SAFE static void LogWarning(std::string_view message, bool dontAddToAdminLog = false, bool preventConsoleEventInterception = false);
     // Error line: level "error" in the log store; always on the console.
     ZAN_THREAD_SAFE static void LogError(std::string_view message, bool dontAddToAdminLog = false, bool preventConsoleEventInterception = false);
-    // Editor-only and start-up tracing: Log(message, false, true).
+    // Editor-only tracing: its calls exist only in editor builds, and this program has no
+    // editor, so it writes nothing.
     static void LogEditor(std::string_view message);
+    // Start-up tracing whose calls are left out of every build: writes nothing.
     static void InitLog(std::string_view message);
 
     // "[seconds since start, 3 decimals] message"; "" while inactive.

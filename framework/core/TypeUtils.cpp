@@ -2,6 +2,7 @@
 #include "framework/core/TypeUtils.h"
 
 #include <charconv>
+#include <cmath>
 
 namespace Zantic::Zanlib {
 
@@ -17,6 +18,15 @@ std::string JsonText(const nlohmann::ordered_json& value) {
         return std::string(buf, res.ptr);
     }
     return value.dump();
+}
+
+nlohmann::ordered_json FloatJson(float v) {
+    if (!std::isfinite(v)) return static_cast<double>(v);
+    char buf[32];
+    auto res = std::to_chars(buf, buf + sizeof buf, v);
+    double d = 0;
+    std::from_chars(buf, res.ptr, d);
+    return d;
 }
 
 } // namespace detail

@@ -75,11 +75,15 @@ bool IsNone(const V& v) {
     else return false;
 }
 
+// A float as the double its shortest text names, so 0.1f reads as 0.1 and not 0.100000001.
+nlohmann::ordered_json FloatJson(float v);
+
 // The value as json; none becomes null.
 template <typename V>
 nlohmann::ordered_json ToJson(const V& v) {
     if constexpr (IsOptional<V>::value) return v ? ToJson(*v) : nlohmann::ordered_json(nullptr);
     else if constexpr (std::is_pointer_v<V> || IsSmartPtr<V>::value) return v ? ToJson(*v) : nlohmann::ordered_json(nullptr);
+    else if constexpr (std::is_same_v<V, float>) return FloatJson(v);
     else return nlohmann::ordered_json(v);
 }
 

@@ -117,7 +117,8 @@ TEST_F(DebugXTest, FlagsSkipTheStoreAndMarkTheConsoleLine) {
     EXPECT_EQ(console_[0].text, "quiet");
     EXPECT_EQ(console_[1].text, "tagged<color=dummy></color>");
     DebugX::LogEditor("editor");
-    EXPECT_EQ(console_.back().text, "editor<color=dummy></color>");
+    DebugX::InitLog("init");
+    EXPECT_EQ(console_.size(), 2u) << "editor and start-up tracing are left out of this build";
 }
 
 TEST_F(DebugXTest, MissingMarksAreReportedNeverThrown) {

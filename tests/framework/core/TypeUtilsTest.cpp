@@ -41,6 +41,16 @@ TEST(TypeUtils, QueryStringSkipsNoneAndEncodesValues) {
     EXPECT_EQ(ObjectPublicFieldsToQueryString(e), "network=a%2fb%3dc&revenue=0.1&count=3&rewarded=True");
 }
 
+struct Scaled {
+    float scale = 0.1f;
+    static constexpr auto PublicFields() { return std::make_tuple(Field("scale", &Scaled::scale)); }
+};
+
+TEST(TypeUtils, FloatsUseTheirShortestText) {
+    EXPECT_EQ(ObjectPublicFieldsToQueryString(Scaled{}), "scale=0.1");
+    EXPECT_EQ(ObjectPublicFieldsToDict(Scaled{}).dump(), R"({"scale":0.1})");
+}
+
 TEST(TypeUtils, PropertiesToDictReadsGetters) {
     AdEvent e;
     EXPECT_EQ(ObjectPublicPropertiesToDict(e).dump(), R"({"doubled":6,"label":"net work&co!"})");
