@@ -80,9 +80,9 @@ void SequenceCore::ApplyRange(float from, float to, bool passStart, bool fire) {
             if (forward) {
                 if (to < s) continue; // not reached yet
                 if (target != c.pos || !c.started || (!c.complete && to - s >= full))
-                    c.Move(target, fire, true);
+                    c.Move(target, fire, target >= c.pos);
             } else {
-                if (target != c.pos || (c.complete && to - s < full)) c.Move(target, fire, false);
+                if (target != c.pos || (c.complete && to - s < full)) c.Move(target, fire, target > c.pos);
             }
         }
         if (generation != gen || killed) return;

@@ -14,7 +14,8 @@ namespace engine {
 // ---------------------------------------------------------------------------------------------
 
 Tween& Tween::SetDelay(float seconds) {
-    if (IsActive() && !core_->started) core_->delay = seconds > 0 ? seconds : 0; // NaN too
+    // A nested tween's timing is fixed: its sequence already placed it.
+    if (Controllable() && !core_->started) core_->delay = seconds > 0 ? seconds : 0; // NaN too
     return *this;
 }
 
@@ -24,9 +25,8 @@ Tween& Tween::SetEase(Ease ease) {
 }
 
 Tween& Tween::SetLoops(int loops, LoopType type) {
-    if (IsActive() && !core_->started) {
-        // A nested tween cannot repeat for ever: its sequence needs an end.
-        core_->loops = loops < 0 ? (core_->nested ? 1 : -1) : std::max(loops, 1);
+    if (Controllable() && !core_->started) {
+        core_->loops = loops < 0 ? -1 : std::max(loops, 1);
         core_->loopType = type;
     }
     return *this;

@@ -8,7 +8,8 @@
 //
 // A tween placed in a `Sequence` is driven by it: its own delay, loops, ease and callbacks still
 // apply inside the sequence, but play/pause/kill/complete requests on it are ignored (control the
-// sequence). Give a nested tween its settings before adding it.
+// sequence), and so are later changes of its delay or loops: give it its timing before adding it.
+// An endless nested tween is limited to one pass, since its sequence needs an end.
 //
 // Callbacks are added, never replaced: `OnComplete` twice runs both, in order. Completion is also
 // awaitable: `co_await tween;` or `tween.AwaitCompletion()` resumes when the tween completes AND

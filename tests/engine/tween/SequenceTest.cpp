@@ -209,6 +209,8 @@ TEST_F(SequenceTest, NestedTweensIgnoreControlAndLeaveTheManager) {
     EXPECT_FALSE(TweenManager::Instance().IsTweening(&a));
     child.Pause();
     child.Kill();
+    child.SetLoops(3).SetDelay(1); // its timing was fixed when it was placed
+    EXPECT_FLOAT_EQ(seq.Duration(), 1.0f);
     Frames(4);
     EXPECT_FLOAT_EQ(a, 0.5f); // moved once per frame, by the sequence only
     EXPECT_TRUE(child.IsActive());
