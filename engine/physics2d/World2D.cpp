@@ -179,7 +179,7 @@ void World2D::Bake(Collider& c) {
 std::optional<ColliderInfo> World2D::Info(ColliderHandle h) const {
     const Collider* c = Find(h);
     if (!c) return std::nullopt;
-    return ColliderInfo{c->desc.layer, &c->desc.tag, c->desc.enabled, c->desc.isTrigger,
+    return ColliderInfo{c->desc.layer, c->desc.tag, c->desc.enabled, c->desc.isTrigger,
                         c->desc.ownerId, c->desc.userData, c->lo, c->hi};
 }
 

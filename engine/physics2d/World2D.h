@@ -83,7 +83,7 @@ struct RaycastHit2D {
 // Read-only view of a collider.
 struct ColliderInfo {
     int layer = 0;
-    const std::string* tag = nullptr;
+    std::string tag;                // the collider's tag
     bool enabled = true;
     bool isTrigger = false;
     uint64_t ownerId = 0;
