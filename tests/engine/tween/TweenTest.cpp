@@ -98,6 +98,14 @@ TEST_F(TweenTest, ZeroDurationJumpsToTheEndOnTheFirstUpdate) {
     EXPECT_EQ(completes, 1);
 }
 
+TEST_F(TweenTest, EndlessZeroLengthTweenEndsInsteadOfSpinning) {
+    float v = 0;
+    auto t = Linear(&v, 1, 0).SetLoops(-1);
+    Step(1, 0.25f);
+    EXPECT_EQ(v, 1);
+    EXPECT_TRUE(t.IsComplete());
+}
+
 TEST_F(TweenTest, RelativeAndFrom) {
     float a = 2, b = 5;
     Linear(&a, 3, 1).SetRelative();        // 2 -> 5
