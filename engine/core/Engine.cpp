@@ -6,11 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/SceneLoader.h"
 #include "engine/core/Time.h"
-
-#if __has_include("engine/tween/TweenManager.h")
 #include "engine/tween/TweenManager.h"
-#define ENGINE_HAS_TWEENS 1
-#endif
 
 #include <algorithm>
 #include <vector>
@@ -111,11 +107,7 @@ void Engine::Step() {
     world_->RunStarts();
     world_->RunUpdate();
     world_->RunLateUpdate();
-#ifdef ENGINE_HAS_TWEENS
     TweenManager::Instance().Update(scaled, unscaled);
-#else
-    (void)scaled;
-#endif
     world_->RunPreRender();
     if (renderHook_) renderHook_();
     world_->RunPostRender();

@@ -6,6 +6,8 @@
 #include "engine/async/TaskCompletionSource.h"
 #include "engine/core/SceneLoader.h"
 #include "engine/core/Time.h"
+#include "engine/tween/TweenManager.h"
+#include "engine/tween/Tweens.h"
 
 #include <gmock/gmock.h>
 
@@ -107,6 +109,20 @@ TEST_F(EngineTest, TaskContinuationsRunAfterInputAndBeforeStartAndUpdate) {
     EXPECT_TRUE(task.IsCompleted());
     EXPECT_THAT(Journal(), ElementsAre("input", "task:resumed", "a:Start", "a:Update", "a:LateUpdate", "render",
                                        "a:OnEndOfFrame"));
+}
+
+TEST_F(EngineTest, TweensMoveAfterLateUpdateOnScaledOrUnscaledTime) {
+    float scaled = 0, unscaled = 0, seenInLateUpdate = -1;
+    Tweens::To(&scaled, 1.0f, 1.0f).SetEase(Ease::Linear);
+    Tweens::To(&unscaled, 1.0f, 1.0f).SetEase(Ease::Linear).SetUpdate(true);
+    auto& p = SceneObject::Create("A").AddComponent<Probe>("a");
+    p.onUpdate = [&](Probe&) { seenInLateUpdate = scaled; };
+    Time::SetTimeScale(0.5f);
+    engine_->RunFrames(30);  // half a second of frames; the tween's own start rule may take one
+    EXPECT_NEAR(scaled, 0.25f, kDt * 0.5f + 1e-4f);
+    EXPECT_NEAR(unscaled, 0.5f, kDt + 1e-4f);
+    EXPECT_LT(seenInLateUpdate, scaled);  // this frame's tween step came after Update
+    TweenManager::Instance().KillAll();
 }
 
 TEST_F(EngineTest, DroppedFaultedTaskIsWrittenToTheErrorLog) {
