@@ -60,7 +60,7 @@ Scene& GameLikeScene() {
             sc.glass.push_back(add(ChainShape{pts, true}, "Glass", pose));
         }
         // 8 sources, 32 rays each.
-        for (int s = 0; s < 8; ++s) {
+        for (int src = 0; src < 8; ++src) {
             const Vec2 o{x(rng), y(rng)};
             for (int k = 0; k < 32; ++k) {
                 const float a = (turn(rng)) * 3.14159265f / 180;

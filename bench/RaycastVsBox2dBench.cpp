@@ -115,7 +115,7 @@ Scenes& BuildScenes() {
             else pts = Ring(3 + i % 4, r(rng));
             add(ChainShape{pts, true}, "Glass", pose);
         }
-        for (int s = 0; s < 8; ++s) {
+        for (int src = 0; src < 8; ++src) {
             const Vec2 o{x(rng), y(rng)};
             for (int k = 0; k < 32; ++k) {
                 const float a = turn(rng) * 3.14159265f / 180;
