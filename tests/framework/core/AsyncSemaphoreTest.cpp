@@ -55,7 +55,10 @@ TEST(AsyncSemaphoreTest, ReleaseWithNothingTakenIsAbsorbed) {
     sem.Release();
     EXPECT_EQ(sem.TakenCount(), 0);
     EXPECT_TRUE(sem.WaitAsync().IsSucceeded());
-    EXPECT_FALSE(sem.WaitAsync().IsCompleted()) << "still only one slot";
+    Task<void> second = sem.WaitAsync();
+    EXPECT_FALSE(second.IsCompleted()) << "still only one slot";
+    sem.Release(); // let the waiter finish rather than leave it suspended
+    EXPECT_TRUE(second.IsSucceeded());
 }
 
 } // namespace
