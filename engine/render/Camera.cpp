@@ -17,16 +17,20 @@ float HalfHeightAtUnitDepth(float fovDegrees) {
 
 Vec3 Camera::ToView(Vec3 world) const { return rotation.Inverse() * (world - position); }
 
-std::optional<ScreenPoint> Camera::WorldToScreen(Vec3 world, Viewport vp) const {
-    const Vec3 v = ToView(world);
-    if (v.z < nearClip || v.z > farClip || vp.width <= 0 || vp.height <= 0) return std::nullopt;
+Vec2 Camera::ViewToPixel(Vec3 v, Viewport vp) const {
     const float halfH = orthographic ? orthographicSize : HalfHeightAtUnitDepth(fieldOfView) * v.z;
-    if (!(halfH > 0)) return std::nullopt;
     const float halfW = halfH * vp.Aspect();
     const float ndcX = v.x / halfW;
     const float ndcY = v.y / halfH;
+    return {(ndcX + 1) * 0.5f * float(vp.width), (1 - ndcY) * 0.5f * float(vp.height)};
+}
+
+std::optional<ScreenPoint> Camera::WorldToScreen(Vec3 world, Viewport vp) const {
+    const Vec3 v = ToView(world);
+    if (!(v.z >= nearClip && v.z <= farClip) || vp.width <= 0 || vp.height <= 0) return std::nullopt;
+    if (orthographic ? !(orthographicSize > 0) : !(fieldOfView > 0 && fieldOfView < 180)) return std::nullopt;
     ScreenPoint p;
-    p.pixel = {(ndcX + 1) * 0.5f * float(vp.width), (1 - ndcY) * 0.5f * float(vp.height)};
+    p.pixel = ViewToPixel(v, vp);
     p.depth = v.z;
     return p;
 }

@@ -32,6 +32,8 @@ struct Camera {
 
     // Camera-space coordinates of a world point (x right, y up, z forward).
     Vec3 ToView(Vec3 world) const;
+    // Pixel of a camera-space point (no range check; perspective needs z > 0).
+    Vec2 ViewToPixel(Vec3 view, Viewport vp) const;
     // Pixel of a world point, or none when it lies outside the near/far range.
     std::optional<ScreenPoint> WorldToScreen(Vec3 world, Viewport vp) const;
     // The world point on the plane z = planeZ seen at a pixel; none when the ray misses the plane.

@@ -6,7 +6,10 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
+
+#include "engine/render/Clipping.h"
 
 namespace engine {
 
@@ -122,53 +125,108 @@ void Renderer::Clear(Color color) {
     SDL_RenderClear(renderer_);
 }
 
-void Renderer::SubmitTriangles(const Mesh& mesh, const Material& material, const Vec2* pixels, const bool* visible) {
-    std::vector<SDL_Vertex> verts(mesh.vertices.size());
-    for (size_t i = 0; i < verts.size(); ++i) {
-        const Vertex& v = mesh.vertices[i];
-        verts[i].position = {pixels[i].x, pixels[i].y};
-        verts[i].color = ToSdl(v.color * material.color);
-        verts[i].tex_coord = {v.uv.x, 1 - v.uv.y};  // our v points up, SDL's down
+namespace {
+
+bool Finite(Vec3 p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+
+SDL_Vertex ToSdl(const ClipVertex& v) {
+    SDL_Vertex out;
+    out.position = {v.p.x, v.p.y};
+    out.color = ToSdl(v.color);
+    out.tex_coord = {v.uv.x, 1 - v.uv.y};  // our v points up, SDL's down
+    return out;
+}
+
+// Rasterisers work in fixed point: keep pixels within a band a few targets wide.
+struct GuardBand {
+    Vec2 lo, hi;
+    explicit GuardBand(Viewport vp) {
+        const float g = 2.0f * float(std::max(vp.width, vp.height));
+        lo = {-g, -g};
+        hi = {float(vp.width) + g, float(vp.height) + g};
     }
-    std::vector<int> idx;
-    idx.reserve(mesh.indices.size());
-    for (size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
-        const uint32_t a = mesh.indices[t], b = mesh.indices[t + 1], c = mesh.indices[t + 2];
-        if (a >= verts.size() || b >= verts.size() || c >= verts.size()) continue;  // malformed mesh
-        if (!visible[a] || !visible[b] || !visible[c]) continue;
-        idx.insert(idx.end(), {int(a), int(b), int(c)});
+    bool Contains(Vec3 p) const { return p.x >= lo.x && p.y >= lo.y && p.x <= hi.x && p.y <= hi.y; }
+};
+
+void EmitFan(const std::vector<ClipVertex>& poly, std::vector<SDL_Vertex>& out) {
+    for (size_t i = 1; i + 1 < poly.size(); ++i) {
+        out.push_back(ToSdl(poly[0]));
+        out.push_back(ToSdl(poly[i]));
+        out.push_back(ToSdl(poly[i + 1]));
     }
-    if (idx.empty()) return;
+}
+
+} // namespace
+
+void Renderer::Submit(const std::vector<SDL_Vertex>& triangles, const Material& material) {
+    if (triangles.empty()) return;
     SDL_Texture* tex = material.texture && material.texture->Valid() ? material.texture->Native() : nullptr;
     if (tex)
         SDL_SetTextureBlendMode(tex, ToSdl(material.blend));
     else
         SDL_SetRenderDrawBlendMode(renderer_, ToSdl(material.blend));
-    SDL_RenderGeometry(renderer_, tex, verts.data(), int(verts.size()), idx.data(), int(idx.size()));
+    SDL_RenderGeometry(renderer_, tex, triangles.data(), int(triangles.size()), nullptr, 0);
 }
 
 void Renderer::DrawMesh(const Mesh& mesh, const Affine& world, const Material& material, const Camera& camera) {
-    if (mesh.vertices.empty()) return;
+    const size_t n = mesh.vertices.size();
+    if (n == 0) return;
     const Viewport vp = TargetSize();
-    std::vector<Vec2> pixels(mesh.vertices.size());
-    std::unique_ptr<bool[]> visible(new bool[mesh.vertices.size()]);
-    for (size_t i = 0; i < mesh.vertices.size(); ++i) {
-        auto p = camera.WorldToScreen(world.Apply(mesh.vertices[i].position), vp);
-        visible[i] = p.has_value();
-        if (p) pixels[i] = p->pixel;
+    const GuardBand band(vp);
+    // Camera space, then pixels where the vertex lies inside the clip range.
+    std::vector<ClipVertex> view(n), pixel(n);
+    std::vector<char> inRange(n);
+    for (size_t i = 0; i < n; ++i) {
+        const Vertex& v = mesh.vertices[i];
+        view[i] = {camera.ToView(world.Apply(v.position)), v.color * material.color, v.uv};
+        inRange[i] = Finite(view[i].p) && view[i].p.z >= camera.nearClip && view[i].p.z <= camera.farClip;
+        if (inRange[i]) pixel[i] = {Vec3(camera.ViewToPixel(view[i].p, vp)), view[i].color, v.uv};
     }
-    SubmitTriangles(mesh, material, pixels.data(), visible.get());
+    std::vector<SDL_Vertex> tris;
+    tris.reserve(mesh.indices.size());
+    std::vector<ClipVertex> poly;
+    for (size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
+        const uint32_t idx[3] = {mesh.indices[t], mesh.indices[t + 1], mesh.indices[t + 2]};
+        if (idx[0] >= n || idx[1] >= n || idx[2] >= n) continue;  // malformed mesh
+        bool fast = true, finite = true;
+        for (uint32_t i : idx) {
+            finite = finite && Finite(view[i].p);
+            fast = fast && inRange[i] && Finite(pixel[i].p) && band.Contains(pixel[i].p);
+        }
+        if (!finite) continue;
+        if (fast) {
+            for (uint32_t i : idx) tris.push_back(ToSdl(pixel[i]));
+            continue;
+        }
+        poly = {view[idx[0]], view[idx[1]], view[idx[2]]};
+        ClipPolygon(poly, {0, 0, 1}, -camera.nearClip);
+        ClipPolygon(poly, {0, 0, -1}, camera.farClip);
+        for (ClipVertex& c : poly) c.p = Vec3(camera.ViewToPixel(c.p, vp));
+        ClipPolygonToRect(poly, band.lo, band.hi);
+        EmitFan(poly, tris);
+    }
+    Submit(tris, material);
 }
 
 void Renderer::DrawScreenMesh(const Mesh& mesh, const Material& material) {
-    if (mesh.vertices.empty()) return;
-    std::vector<Vec2> pixels(mesh.vertices.size());
-    std::unique_ptr<bool[]> visible(new bool[mesh.vertices.size()]);
-    for (size_t i = 0; i < mesh.vertices.size(); ++i) {
-        pixels[i] = mesh.vertices[i].position.XY();
-        visible[i] = true;
+    const size_t n = mesh.vertices.size();
+    if (n == 0) return;
+    const GuardBand band(TargetSize());
+    std::vector<SDL_Vertex> tris;
+    std::vector<ClipVertex> poly;
+    for (size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
+        poly.clear();
+        for (size_t k = 0; k < 3; ++k) {
+            const uint32_t i = mesh.indices[t + k];
+            if (i >= n) break;
+            const Vertex& v = mesh.vertices[i];
+            poly.push_back({Vec3(v.position.XY()), v.color * material.color, v.uv});
+        }
+        if (poly.size() != 3 || !Finite(poly[0].p) || !Finite(poly[1].p) || !Finite(poly[2].p)) continue;
+        ClipPolygonToRect(poly, band.lo, band.hi);
+        EmitFan(poly, tris);
     }
-    SubmitTriangles(mesh, material, pixels.data(), visible.get());
+    Submit(tris, material);
 }
 
 void Renderer::DrawTexture(const Texture& texture, PixelRect dst, Color tint, BlendMode blend) {

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/math/Color.h"
 #include "engine/render/Affine.h"
@@ -24,6 +25,7 @@
 struct SDL_Renderer;
 struct SDL_Window;
 struct SDL_Surface;
+struct SDL_Vertex;
 
 namespace engine {
 
@@ -76,8 +78,8 @@ public:
     // ---- drawing
     // Fills the current target.
     void Clear(Color color);
-    // Draws a mesh placed by `world`, seen through `camera`. Triangles crossing the near plane
-    // are skipped (nothing in a level comes that close to the camera).
+    // Draws a mesh placed by `world`, seen through `camera`. Triangles are clipped at the near
+    // and far planes and to a band around the target; non-finite ones are dropped.
     void DrawMesh(const Mesh& mesh, const Affine& world, const Material& material, const Camera& camera);
     // Draws a mesh whose x, y are already pixels (z ignored) - overlays and UI.
     void DrawScreenMesh(const Mesh& mesh, const Material& material);
@@ -104,7 +106,8 @@ public:
 
 private:
     Renderer() = default;
-    void SubmitTriangles(const Mesh& mesh, const Material& material, const Vec2* pixels, const bool* visible);
+    // Draws a triangle list (three vertices each) with the material's texture and blend mode.
+    void Submit(const std::vector<SDL_Vertex>& triangles, const Material& material);
 
     SDL_Window* window_ = nullptr;
     SDL_Surface* surface_ = nullptr;  // offscreen only

@@ -2,6 +2,7 @@
 #include "engine/render/Renderer.h"
 
 #include <cstdlib>
+#include <limits>
 
 #include <gtest/gtest.h>
 
@@ -258,6 +259,39 @@ TEST(Window, HeadlessWindowRendersAndReadsBack) {
     EXPECT_TRUE(Near(img.At(16, 12), {255, 0, 0, 255}));
     EXPECT_TRUE(Near(img.At(1, 1), {0, 255, 0, 255}));
     w.Present();
+}
+
+} // namespace
+
+namespace {
+
+// Vertices far off the target (a mesh right at the near plane) or non-finite (a broken
+// transform) must neither hang the rasteriser nor draw garbage.
+TEST_F(Offscreen, HugeAndNonFiniteCoordinatesAreSafe) {
+    Material m;
+    m.blend = BlendMode::Opaque;
+    Mesh huge = Mesh::Triangle({-1e7f, -1e7f, 0}, {1e7f, -1e7f, 0}, {0, 1e7f, 0}, Color::Red());
+    r->DrawMesh(huge, Affine::Identity(), m, cam);
+    EXPECT_TRUE(Near(r->ReadPixels().At(32, 32), {255, 0, 0, 255}));
+    r->Clear(Color::Black());
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    r->DrawMesh(Mesh::Quad({10, 10}, Color::White()), Affine::FromTRS({nan, 0, 0}), m, cam);
+    EXPECT_EQ(r->ReadPixels().CountDifferent({0, 0, 0, 255}), 0u);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Offscreen, TriangleCrossingTheNearPlaneDrawsItsVisiblePart) {
+    Camera persp;  // at z = -10, looking at +z
+    Material m;
+    m.blend = BlendMode::Opaque;
+    // Two corners on the level plane below the centre, the apex behind the eye.
+    r->DrawMesh(Mesh::Triangle({-5, -5, 0}, {5, -5, 0}, {0, 0, -30}, Color::Red()), Affine::Identity(), m, persp);
+    const Image img = r->ReadPixels();
+    EXPECT_TRUE(Near(img.At(32, 62), {255, 0, 0, 255}));
+    EXPECT_TRUE(Near(img.At(32, 20), {0, 0, 0, 255}));
 }
 
 } // namespace
