@@ -1,15 +1,20 @@
-// solvane: the desktop game and its headless commands.
+// solvane: the desktop game and its headless commands. Each command prints JSON on stdout and,
+// for bad input, one line on stderr with exit code 2.
+#include "app/CommandLine.h"
+#include "app/HeadlessCommand.h"
+
 #include <cstdio>
-#include <cstring>
 
 int main(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--version") == 0) {
-            std::printf("solvane %s\n", SOLVANE_VERSION);
-            return 0;
-        }
+    app::CommandLine cmd(argc, argv);
+    if (cmd.Has("--version")) {
+        std::printf("solvane %s\n", SOLVANE_VERSION);
+        return app::kExitOk;
     }
-    // The game itself is not wired yet: say what this build is and stop.
-    std::printf("solvane %s (engine and framework foundation; the game window is not built yet)\n", SOLVANE_VERSION);
-    return 0;
+    if (cmd.Has("--headless")) return app::RunHeadless(cmd);
+
+    // The game window is not built yet: say what this build is and stop.
+    std::printf("solvane %s: engine and framework foundation; the game window is not built yet "
+                "(try --headless --frames N)\n", SOLVANE_VERSION);
+    return app::kExitOk;
 }
