@@ -12,6 +12,10 @@ std::array<std::string, Layers::kCount> Defaults() {
     n[2] = "Ignore Raycast";
     n[4] = "Water";
     n[5] = "UI";
+    // The game's layers, as its project settings name them.
+    const char* game[] = {"Glass", "Wall", "OrbWhite", "Orb0", "Orb1", "Orb2", "Orb3", "Orb4",
+                          "Orb5", "Orb6", "Orb7", "Star", "GlassBody", "Plane"};
+    for (int i = 0; i < 14; ++i) n[8 + i] = game[i];
     return n;
 }
 std::array<std::string, Layers::kCount>& Names() {

@@ -21,7 +21,9 @@ public:
     static void SetName(int layer, std::string name);
     // Mask of the named layers; unknown names add nothing.
     static uint32_t GetMask(std::initializer_list<std::string_view> names);
-    // Restores the built-in names (Default, TransparentFX, Ignore Raycast, Water, UI).
+    // Restores the shipped names: the built-in ones (Default 0, TransparentFX 1, Ignore Raycast 2,
+    // Water 4, UI 5) and the game's (Glass 8, Wall 9, OrbWhite 10, Orb0..Orb7 11..18, Star 19,
+    // GlassBody 20, Plane 21).
     static void ResetToDefaults();
 };
 
