@@ -61,6 +61,7 @@ RendererResult Renderer::CreateWindowed(const std::string& title, int width, int
 }
 
 Renderer::~Renderer() {
+    life_.reset();  // textures still alive must not free what SDL frees below
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (surface_) SDL_FreeSurface(surface_);
     if (window_) SDL_DestroyWindow(window_);
@@ -98,7 +99,7 @@ Texture Renderer::CreateRenderTexture(int width, int height) {
     if (width <= 0 || height <= 0) return {};
     SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
     if (!t) return {};
-    Texture tex(t, width, height, true);
+    Texture tex(t, life_, width, height, true);
     // Start transparent, whatever the driver left in fresh memory.
     Texture* previous = target_;
     if (SetTarget(&tex).ok) {
@@ -114,7 +115,7 @@ Texture Renderer::CreateTexture(const Image& image) {
         SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, image.width, image.height);
     if (!t) return {};
     SDL_UpdateTexture(t, nullptr, image.rgba.data(), image.width * 4);
-    return Texture(t, image.width, image.height, false);
+    return Texture(t, life_, image.width, image.height, false);
 }
 
 // ---------------------------------------------------------------- drawing
@@ -250,7 +251,7 @@ TextSize Renderer::DrawText(const Font& font, std::string_view utf8, Vec2 pixel,
     const TextSize size{s->w, s->h};
     SDL_FreeSurface(s);
     if (!t) return {};
-    Texture tex(t, size.width, size.height, false);
+    Texture tex(t, life_, size.width, size.height, false);
     Vec2 topLeft = pixel;
     if (anchor == TextAnchor::Center) topLeft = pixel - Vec2{float(size.width), float(size.height)} * 0.5f;
     if (anchor == TextAnchor::BottomLeft) topLeft = pixel - Vec2{0, float(size.height)};

@@ -114,6 +114,7 @@ private:
     SDL_Renderer* renderer_ = nullptr;
     Texture* target_ = nullptr;
     bool videoInit_ = false;
+    std::shared_ptr<int> life_ = std::make_shared<int>(0);  // textures watch it to know we exist
 };
 
 } // namespace engine

@@ -8,17 +8,18 @@
 namespace engine {
 
 Texture::~Texture() {
-    if (texture_) SDL_DestroyTexture(texture_);
+    if (Valid()) SDL_DestroyTexture(texture_);
 }
 
 Texture::Texture(Texture&& other) noexcept
-    : texture_(std::exchange(other.texture_, nullptr)), width_(other.width_), height_(other.height_),
-      target_(other.target_) {}
+    : texture_(std::exchange(other.texture_, nullptr)), owner_(std::move(other.owner_)), width_(other.width_),
+      height_(other.height_), target_(other.target_) {}
 
 Texture& Texture::operator=(Texture&& other) noexcept {
     if (this != &other) {
-        if (texture_) SDL_DestroyTexture(texture_);
+        if (Valid()) SDL_DestroyTexture(texture_);
         texture_ = std::exchange(other.texture_, nullptr);
+        owner_ = std::move(other.owner_);
         width_ = other.width_;
         height_ = other.height_;
         target_ = other.target_;

@@ -295,3 +295,21 @@ TEST_F(Offscreen, TriangleCrossingTheNearPlaneDrawsItsVisiblePart) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(TextureLifetime, TextureOutlivingItsRendererBecomesInvalidWithoutACrash) {
+    Texture kept;
+    {
+        auto made = Renderer::CreateOffscreen(8, 8);
+        ASSERT_TRUE(made.renderer);
+        kept = made.renderer->CreateRenderTexture(4, 4);
+        ASSERT_TRUE(kept.Valid());
+    }
+    EXPECT_FALSE(kept.Valid());
+    EXPECT_EQ(kept.Native(), nullptr);
+    Texture moved = std::move(kept);  // and it destroys quietly
+    EXPECT_FALSE(moved.Valid());
+}
+
+} // namespace
