@@ -93,6 +93,25 @@ Mesh Mesh::Line(Vec2 a, Vec2 b, float width, Color colorA, Color colorB) {
     return m;
 }
 
+Mesh Mesh::GlowLine(Vec2 a, Vec2 b, float coreWidth, float glowWidth, Color color) {
+    glowWidth = std::max(glowWidth, coreWidth);
+    const Vec2 side = Perp((b - a).Normalized());
+    const float offsets[4] = {-glowWidth * 0.5f, -coreWidth * 0.5f, coreWidth * 0.5f, glowWidth * 0.5f};
+    Color clear = color;
+    clear.a = 0;
+    Mesh m;
+    for (int end = 0; end < 2; ++end) {
+        const Vec2 p = end == 0 ? a : b;
+        for (int k = 0; k < 4; ++k) {
+            const bool edge = k == 0 || k == 3;
+            const float v = (offsets[k] + glowWidth * 0.5f) / std::max(glowWidth, 1e-6f);
+            m.vertices.push_back({Vec3(p + side * offsets[k]), edge ? clear : color, {float(end), v}});
+        }
+    }
+    for (uint32_t k = 0; k < 3; ++k) m.indices.insert(m.indices.end(), {k, 4 + k, 5 + k, k, 5 + k, k + 1});
+    return m;
+}
+
 Mesh Mesh::ConvexPolygon(const std::vector<Vec2>& outline, Color color) {
     Mesh m;
     if (outline.size() < 3) return m;

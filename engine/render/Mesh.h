@@ -36,6 +36,9 @@ struct Mesh {
     static Mesh Ring(float innerRadius, float outerRadius, int segments, Color color = Color::White());
     // A flat strip of `width` from a to b in the xy plane; colours run from a to b, uv.x along it.
     static Mesh Line(Vec2 a, Vec2 b, float width, Color colorA, Color colorB);
+    // A line with a soft edge, for additive glow: full `color` across `coreWidth`, fading to
+    // transparent at `glowWidth` (clamped to at least the core).
+    static Mesh GlowLine(Vec2 a, Vec2 b, float coreWidth, float glowWidth, Color color);
     // A polygon fan-filled from its outline (convex outlines only; concave glass comes triangulated).
     static Mesh ConvexPolygon(const std::vector<Vec2>& outline, Color color = Color::White());
 };

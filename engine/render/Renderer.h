@@ -93,9 +93,10 @@ public:
     void Present();
 
     // ---- reading back
-    // The pixels of the current target.
+    // The pixels of the current target. For a window, read before Present (after it the
+    // back buffer's content is undefined).
     Image ReadPixels() const;
-    // Writes the current target to a PNG file.
+    // Writes the current target to a PNG file (for a window, before Present).
     RenderResult Screenshot(const std::string& path) const;
 
     // ---- native handles

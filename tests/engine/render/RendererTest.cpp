@@ -261,9 +261,7 @@ TEST(Window, HeadlessWindowRendersAndReadsBack) {
     w.Present();
 }
 
-} // namespace
-
-namespace {
+// ---------------------------------------------------------------- clipping and robustness
 
 // Vertices far off the target (a mesh right at the near plane) or non-finite (a broken
 // transform) must neither hang the rasteriser nor draw garbage.
@@ -279,10 +277,6 @@ TEST_F(Offscreen, HugeAndNonFiniteCoordinatesAreSafe) {
     EXPECT_EQ(r->ReadPixels().CountDifferent({0, 0, 0, 255}), 0u);
 }
 
-} // namespace
-
-namespace {
-
 TEST_F(Offscreen, TriangleCrossingTheNearPlaneDrawsItsVisiblePart) {
     Camera persp;  // at z = -10, looking at +z
     Material m;
@@ -293,10 +287,6 @@ TEST_F(Offscreen, TriangleCrossingTheNearPlaneDrawsItsVisiblePart) {
     EXPECT_TRUE(Near(img.At(32, 62), {255, 0, 0, 255}));
     EXPECT_TRUE(Near(img.At(32, 20), {0, 0, 0, 255}));
 }
-
-} // namespace
-
-namespace {
 
 TEST(TextureLifetime, TextureOutlivingItsRendererBecomesInvalidWithoutACrash) {
     Texture kept;
@@ -310,6 +300,23 @@ TEST(TextureLifetime, TextureOutlivingItsRendererBecomesInvalidWithoutACrash) {
     EXPECT_EQ(kept.Native(), nullptr);
     Texture moved = std::move(kept);  // and it destroys quietly
     EXPECT_FALSE(moved.Valid());
+}
+
+// ---------------------------------------------------------------- glow
+
+TEST_F(Offscreen, GlowLineIsFullInItsCoreAndFadesToNothingAtItsEdge) {
+    Material m;
+    m.blend = BlendMode::Additive;
+    // A horizontal beam through the centre: core 4 px, glow 20 px.
+    r->DrawMesh(Mesh::GlowLine({-30, 0}, {30, 0}, 4, 20, Color::Red()), Affine::Identity(), m, cam);
+    const Image img = r->ReadPixels();
+    EXPECT_TRUE(Near(img.At(32, 32), {255, 0, 0, 255}));
+    const int mid = img.At(32, 32 + 6).r;  // halfway through the fade
+    EXPECT_GT(mid, 60);
+    EXPECT_LT(mid, 200);
+    EXPECT_GT(img.At(32, 32 + 4).r, img.At(32, 32 + 8).r);  // falls off outward
+    EXPECT_TRUE(Near(img.At(32, 32 + 12), {0, 0, 0, 255}));
+    EXPECT_TRUE(Near(img.At(32, 32 - 12), {0, 0, 0, 255}));
 }
 
 } // namespace
