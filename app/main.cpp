@@ -3,9 +3,13 @@
 #include "app/CommandLine.h"
 #include "app/HeadlessCommand.h"
 
+#include "app/TraceCommand.h"
+
 #include <cstdio>
+#include <cstring>
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::strcmp(argv[1], "trace") == 0) return RunTraceCommand(argc - 2, argv + 2);
     app::CommandLine cmd(argc, argv);
     if (cmd.Has("--version")) {
         std::printf("solvane %s\n", SOLVANE_VERSION);
