@@ -10,6 +10,7 @@
 #include "engine/async/Scheduler.h"
 #include "engine/async/Task.h"
 #include "engine/async/ThreadPool.h"
+#include "framework/core/ProfilingUtils.h"
 
 #include <coroutine>
 #include <cstdint>
@@ -34,14 +35,15 @@ public:
 // Profiling seam
 // ---------------------------------------------------------------------------------------------
 
-// Stand-in for the profiling section that thread-pool runs open (outer on the caller, ".Inner" on
-// the worker). A scope: opened by the constructor, closed by the destructor. Records nothing yet;
-// the profiling subsystem replaces its body.
+// The profiling section that thread-pool runs open (outer on the caller, ".Inner" on the worker).
+// A scope: opened by the constructor, closed by the destructor.
 class ThreadPoolProfileScope {
 public:
-    ThreadPoolProfileScope(std::string_view name, bool enabled, int flushIntervalMs) {
-        (void)name; (void)enabled; (void)flushIntervalMs;
-    }
+    ThreadPoolProfileScope(std::string_view name, bool enabled, int flushIntervalMs)
+        : section_(ProfilingUtils::ProfileSection(std::string(name), enabled, flushIntervalMs)) {}
+
+private:
+    ProfilingUtils::Section section_; // ends with the scope
 };
 
 // ---------------------------------------------------------------------------------------------
