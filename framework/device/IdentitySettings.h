@@ -1,0 +1,56 @@
+// IdentitySettings.h: the app's identity settings and its secrets.
+//
+// The identity file (assets/identity.json) holds the names, store ids, the privacy-policy
+// address, the hosts as "scheme://host:port" (none a real host in the repository) and the
+// public ad ids. Secrets (ad app keys, attribution tokens, the link key, developer ids) never
+// live in the repository: each is read from the environment as SOLVANE_<NAME> (upper case), else
+// from an untracked "secrets.env" file of NAME=VALUE lines found beside the data folder, in the
+// repository root or at $SOLVANE_SECRETS_FILE. A missing secret reads as "". Secret values are
+// never logged, shown or put in telemetry: this module only hands them to the code that needs them.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+
+namespace Zantic::Zanlib {
+
+// Outcome of loading the identity file.
+struct IdentityLoadResult {
+    bool ok = false;            // the file was read and parsed
+    std::filesystem::path file; // the file tried
+    std::string error;          // why not, when !ok
+};
+
+class IdentitySettings {
+public:
+    // The shipped identity file: $SOLVANE_ASSETS/identity.json, else assets/identity.json.
+    static std::filesystem::path DefaultFile();
+    // Loads the identity file and the secrets; on failure keeps the previous settings.
+    static IdentityLoadResult Load(const std::filesystem::path& file = DefaultFile());
+    // Whether a Load succeeded.
+    static bool IsLoaded();
+
+    // A top-level text setting ("game_name", "privacy_policy", ...); "" when absent.
+    static std::string Text(const std::string& name);
+    // A host setting ("config", "logging", "geo", ...) as "scheme://host:port"; "" when absent.
+    static std::string Host(const std::string& name);
+    // Replaces a host (tests point hosts at the loopback server).
+    static void SetHost(const std::string& name, const std::string& url);
+    // A public id from "ids"; "" when absent.
+    static std::string Id(const std::string& name);
+    // A secret: environment first, then the secrets file; "" when unset.
+    static std::string Secret(const std::string& name);
+    // The environment variable a secret is read from: "SOLVANE_" + upper-case name.
+    static std::string SecretVariable(const std::string& name);
+    // Parses NAME=VALUE lines (# comments, blank lines and surrounding quotes allowed).
+    static std::map<std::string, std::string> ParseSecretsFile(const std::string& text);
+    // Reads the secrets file from `file` instead of the usual places (tests).
+    static void UseSecretsFile(const std::optional<std::filesystem::path>& file);
+
+    // Forgets everything loaded (tests).
+    static void Reset();
+};
+
+} // namespace Zantic::Zanlib
