@@ -1,0 +1,336 @@
+// BeaconSender.cpp: tracking, the flush under its lock, activation and the periodic flush.
+#include "framework/analytics/BeaconSender.h"
+
+#include "engine/async/Scheduler.h"
+#include "engine/platform/Reachability.h"
+#include "framework/analytics/AnalyticsHooks.h"
+#include "framework/analytics/DebugBeacon.h"
+#include "framework/core/AsyncSemaphore.h"
+#include "framework/core/AsyncUtils.h"
+#include "framework/core/DebugX.h"
+#include "framework/core/RangeQueue.h"
+#include "framework/core/StringUtils.h"
+#include "framework/core/TimeUtils.h"
+#include "framework/device/HttpUtils.h"
+#include "framework/state/InfraState.h"
+#include "framework/state/InfraStateLogic.h"
+
+#include <fmt/format.h>
+
+#include <atomic>
+#include <ctime>
+#include <limits>
+#include <memory>
+#include <mutex>
+#include <set>
+
+namespace Zantic::Zanlib {
+
+// ---------------------------------------------------------------------------------------------
+// State
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+using Record = std::shared_ptr<BeaconIndividuals>;
+
+// Everything one sender holds; replaced whole by ResetForTests so old coroutines stop touching it.
+struct SenderState {
+    RangeQueue<Record> beaconQueue;                           // records in tracking order
+    AsyncSemaphore flushCriticalSectionSemaphore{0, 1};       // one flush at a time
+    int32_t flushIntervalMs = 0;                              // 0 until activation
+    std::optional<std::set<std::string>> disabledBeaconNames; // events never tracked
+    std::atomic<int64_t> lastFlushRequestedUnixTimeMs{0};     // Unix ms of the latest Flush call
+    int32_t lastReportedNumberOfFailedQueuedBeacons = 0;      // queue length last reported offline
+    BeaconCommons commons;                                    // the common block
+    std::atomic<bool> isActivated{false};                     // Activate has run
+};
+
+std::mutex gStateLock;              // guards gState's pointer
+std::shared_ptr<SenderState> gState; // the sender in use
+
+// The local time zone's offset from UTC in whole minutes (truncated).
+int32_t TimezoneOffsetMinutes() {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return static_cast<int32_t>(local.tm_gmtoff / 60);
+}
+
+// The identity members of the common block.
+void FillIdentity(BeaconCommons& c) {
+    AppIdentity id = AnalyticsHooks::Identity();
+    c.system = id.systemName;
+    c.component = id.component;
+    c.hostname = id.hostname;
+    c.env = id.env;
+    c.ver = id.ver;
+    c.ua_name = id.uaName;
+    c.device_type = id.deviceType;
+    c.run_id = id.runId;
+    c.os_name = id.osName;
+    c.os_major = id.osMajor;
+}
+
+// The run numbering's members, when the run start has been marked.
+void FillRunStart(BeaconCommons& c, const RunStartInfo& info) {
+    c.install_id = info.installId;
+    c.install_ver = info.installVer;
+    c.run_num = info.runNum;
+}
+
+std::shared_ptr<SenderState> MakeState() {
+    auto s = std::make_shared<SenderState>();
+    DebugX::AssertSet("AppInfo.Init");
+    FillIdentity(s->commons);
+    s->commons.timezone_offset_min = TimezoneOffsetMinutes();
+    if (InfraStateLogic::CurrentRunNumber() >= 0 && InfraState::Instance) {
+        RunStartInfo info;
+        info.installId = InfraStateLogic::InstallId();
+        info.installVer = InfraState::Instance->EarliestVersion.Value().value_or("");
+        info.runNum = InfraStateLogic::CurrentRunNumber();
+        FillRunStart(s->commons, info);
+    }
+    return s;
+}
+
+// The sender in use, created on first use (with its run-start subscription).
+std::shared_ptr<SenderState> State() {
+    static std::once_flag subscribed;
+    std::call_once(subscribed, [] {
+        InfraStateLogic::OnRunStartMarked.Subscribe([](const RunStartInfo& info) {
+            FillRunStart(State()->commons, info);
+        });
+    });
+    std::lock_guard lock(gStateLock);
+    if (!gState) gState = MakeState();
+    return gState;
+}
+
+// Releases the flush lock on every path out of a flush.
+struct LockRelease {
+    std::shared_ptr<SenderState> state;
+    ~LockRelease() { state->flushCriticalSectionSemaphore.Release(); }
+};
+
+// The two placeholder source positions of stack traces, removed from data texts.
+constexpr std::string_view PlaceholderAt = "[0x00000] in <00000000000000000000000000000000>:0 ";
+constexpr std::string_view PlaceholderParen = " (at <00000000000000000000000000000000>:0)";
+
+void RemoveAll(std::string& text, std::string_view part) {
+    for (size_t pos = text.find(part); pos != std::string::npos; pos = text.find(part, pos)) text.erase(pos, part.size());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Tracking
+// ---------------------------------------------------------------------------------------------
+
+void SetMetaPropIfNotNull(BeaconIndividuals& beacon, const std::string& name, const std::optional<int32_t>& value) {
+    if (value) beacon.meta[name] = *value;
+}
+
+void SetMetaPropIfNotNull(BeaconIndividuals& beacon, const std::string& name,
+                          const std::function<std::optional<std::string>()>& valueGetter) {
+    try {
+        if (!valueGetter) return;
+        if (auto v = valueGetter()) beacon.meta[name] = *v;
+    } catch (const std::exception& e) {
+        DebugX::LogWarning(fmt::format("Failed to set meta prop '{}': {}", name, e.what()), false, true);
+    }
+}
+
+void WriteToLocalLogs(const BeaconIndividuals& record, const std::string& dataJson) {
+    if (!DebugX::Active()) return;
+    std::string dataText = dataJson == "{}" ? std::string() : dataJson;
+    std::string head = fmt::format("[{:.3f} {} #{}] ", static_cast<float>(record.run_ms) / 1000.0f,
+                                   record.level.empty() ? ' ' : record.level[0], record.record_num);
+    std::string console = head + record.event + " " +
+                          CapLength(dataText, BeaconSender::MAX_DISPLAY_LOG_RECORD_LENGTH, " ...");
+    if (record.level == "error") DebugX::LogError(console, true, true);
+    else if (record.level == "warn") DebugX::LogWarning(console, true, true);
+    else DebugX::Log(console, true, true);
+    std::string stored = CapLength(head + "<b>" + record.event + "</b> " + dataText,
+                                   BeaconSender::MAX_CACHED_LOG_RECORD_LENGTH, " ...");
+    auto hooks = AnalyticsHooks::Current();
+    if (hooks->addLogRecord) hooks->addLogRecord(stored, record.level);
+}
+
+engine::Task<void> TrackBeaconAsync(std::string level, std::string evt, nlohmann::ordered_json data,
+                                    std::string moduleName, bool urgent) {
+    co_await AsyncUtils::SwitchToMainThread();
+    try {
+        auto s = State();
+        DebugX::AssertSet("State.Created");
+        if (s->disabledBeaconNames && s->disabledBeaconNames->count(evt)) {
+            DebugX::Log("Beacon " + evt + " is in the disabled list and will not be processed", false, true);
+            co_return;
+        }
+        if (s->beaconQueue.Count() > BeaconSender::MAX_QUEUED_BEACONS) {
+            DebugX::LogWarning("Beacon queue is full, beacon will be dropped", false, true);
+            co_return;
+        }
+        if (!InfraState::Instance) throw std::runtime_error("the framework state does not exist yet");
+        int64_t now = TimeUtils::UnixTimeMs();
+        std::time_t secs = static_cast<std::time_t>(now / 1000);
+        std::tm local{};
+        localtime_r(&secs, &local);
+        std::string dataJson = BeaconSender::SerializeData(data);
+        RemoveAll(dataJson, PlaceholderAt);
+        RemoveAll(dataJson, PlaceholderParen);
+
+        auto hooks = AnalyticsHooks::Current();
+        auto record = std::make_shared<BeaconIndividuals>();
+        record->level = level;
+        record->module = moduleName;
+        record->event = evt;
+        record->fps_data = hooks->fpsData ? hooks->fpsData() : nlohmann::ordered_json(nullptr);
+        InfraStateLogic::FillBeaconTimings(*record, now, local);
+        SetMetaPropIfNotNull(*record, "level_num", InfraState::Instance->ActiveLevelNumFlat.Value());
+        SetMetaPropIfNotNull(*record, "level_name", hooks->activeLevelName);
+        SetMetaPropIfNotNull(*record, "play_num", InfraState::Instance->PlayNum.Value());
+        WriteToLocalLogs(*record, dataJson);
+        record->data = dataJson;
+        s->beaconQueue.Enqueue(record);
+        if (s->flushIntervalMs == 0 || urgent) BeaconSender::Flush();
+    } catch (const std::exception& e) {
+        BeaconSender::ReportBeaconSendingError(fmt::format("Failed to track beacon: {}", e.what()));
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Flush
+// ---------------------------------------------------------------------------------------------
+
+int32_t TimeoutMs() {
+    auto v = AnalyticsHooks::Config("beacon_timeout_ms");
+    if (!v || !v->is_number()) return 5000;
+    double ms = v->get<double>();
+    if (!(ms > 0)) return 0;
+    if (ms > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
+    return static_cast<int32_t>(ms);
+}
+
+engine::Task<void> FlushAsync() {
+    auto s = State();
+    s->lastFlushRequestedUnixTimeMs = TimeUtils::UnixTimeMs();
+    co_await AsyncUtils::SwitchToMainThread();
+    if (!s->isActivated || s->beaconQueue.Count() == 0) co_return;
+    co_await s->flushCriticalSectionSemaphore.WaitAsync();
+    LockRelease release{s};
+    if (s->beaconQueue.Count() == 0) co_return;
+    if (!engine::Reachability::IsReachable()) {
+        if (s->beaconQueue.Count() != s->lastReportedNumberOfFailedQueuedBeacons) {
+            DebugX::Log(fmt::format("Skipping beacons flush due to network being unreachable, {} beacons in queue",
+                                    s->beaconQueue.Count()), false, true);
+            s->lastReportedNumberOfFailedQueuedBeacons = s->beaconQueue.Count();
+        }
+        co_return;
+    }
+    s->lastReportedNumberOfFailedQueuedBeacons = 0;
+    Transmit transmit;
+    transmit.beacons = s->beaconQueue.PeekRange(BeaconSender::MAX_BEACONS_IN_TRANSMIT);
+    int32_t n = InfraStateLogic::GetTransmitNumAndAdvance();
+    for (auto& b : transmit.beacons) b->transmit_num = n;
+    transmit.common = s->commons;
+    transmit.client_sending_time_ms = TimeUtils::UnixTimeMs();
+    // The value is built here, on the main thread; the worker only turns it into text.
+    nlohmann::ordered_json body = transmit;
+
+    std::optional<std::string> failure;
+    try {
+        co_await HttpUtils::HttpReq<HttpNoResult>(BeaconSender::LOGGING_SERVER_URL(), "POST", HttpContent(std::move(body)),
+                                                  TimeoutMs(), std::nullopt, "beacon", std::nullopt, true);
+    } catch (const std::exception& e) {
+        failure = e.what();
+    } catch (...) {
+        failure = "unknown failure";
+    }
+    if (!failure) {
+        s->beaconQueue.RemoveRange(static_cast<int32_t>(transmit.beacons.size()));
+        co_return;
+    }
+    for (auto& b : transmit.beacons) ++b->failed_transmits;
+    BeaconSender::ReportBeaconSendingError(
+        fmt::format("Failed to send transmit with {} beacons, they will be retried, fail reason: {}",
+                    transmit.beacons.size(), *failure));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Activation
+// ---------------------------------------------------------------------------------------------
+
+engine::Task<void> ActivateAsync(int32_t flushIntervalMs) {
+    auto s = State();
+    try {
+        s->flushIntervalMs = flushIntervalMs;
+        s->isActivated = true;
+        // The identity may have been incomplete when the block was first built.
+        FillIdentity(s->commons);
+        std::string text;
+        if (auto v = AnalyticsHooks::Config("disabled_beacons"); v && v->is_string()) text = v->get<std::string>();
+        auto names = ParseAsStringArray(text, true, true);
+        if (names.empty()) s->disabledBeaconNames.reset();
+        else s->disabledBeaconNames = std::set<std::string>(names.begin(), names.end());
+        co_await FlushAsync();
+    } catch (const std::exception& e) {
+        BeaconSender::ReportBeaconSendingError(std::string("Error during BeaconSender activation: ") + e.what());
+        co_return;
+    }
+    if (s->flushIntervalMs < 1) co_return;
+    for (;;) {
+        int64_t delay64 = s->lastFlushRequestedUnixTimeMs.load() + s->flushIntervalMs - TimeUtils::UnixTimeMs();
+        int32_t delay = static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(delay64)));
+        if (delay >= 1) co_await engine::DelayRealtime(delay);
+        if (State() != s) co_return; // the sender was replaced (tests)
+        try {
+            co_await FlushAsync();
+        } catch (const std::exception& e) {
+            BeaconSender::ReportBeaconSendingError(std::string("Error during BeaconSender periodic flush: ") + e.what());
+        }
+    }
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// BeaconSender
+// ---------------------------------------------------------------------------------------------
+
+std::string BeaconSender::LOGGING_SERVER_URL() {
+    auto hooks = AnalyticsHooks::Current();
+    std::string host = hooks->loggingHost ? hooks->loggingHost() : std::string();
+    return host + "/p1";
+}
+
+void BeaconSender::TrackBeacon(const std::string& level, const std::string& evt, nlohmann::ordered_json data,
+                               const std::string& moduleName, bool urgent) {
+    TrackBeaconAsync(level, evt, std::move(data), moduleName, urgent);
+}
+
+void BeaconSender::Activate(int32_t flushIntervalMs) { ActivateAsync(flushIntervalMs); }
+
+engine::Task<void> BeaconSender::Flush() { return FlushAsync(); }
+
+BeaconCommons& BeaconSender::Commons() { return State()->commons; }
+void BeaconSender::SetCommons(const BeaconCommons& commons) { State()->commons = commons; }
+bool BeaconSender::IsActivated() { return State()->isActivated; }
+void BeaconSender::SetIsActivated(bool activated) { State()->isActivated = activated; }
+int32_t BeaconSender::QueuedCount() { return State()->beaconQueue.Count(); }
+
+std::string BeaconSender::SerializeData(const nlohmann::ordered_json& data) {
+    if (data.is_null()) return "{}";
+    return data.dump();
+}
+
+void BeaconSender::ReportBeaconSendingError(const std::string& msg) {
+    DebugX::LogError(msg, false, true);
+    DebugBeacon::SendDebugBeacon("beacon_send_failed", "error");
+}
+
+void BeaconSender::ResetForTests() {
+    State(); // keeps the run-start subscription
+    std::lock_guard lock(gStateLock);
+    gState = MakeState();
+}
+
+} // namespace Zantic::Zanlib

@@ -1,0 +1,64 @@
+// BeaconSender.h: the telemetry sender.
+//
+// Every event becomes one record, built on the main thread, written to the local logs and queued
+// in memory (at most 1001 wait; later ones are dropped with a warning). Nothing leaves before
+// Activate. A flush posts the oldest records (at most 100) as one transmit to the logging host's
+// "/p1"; one flush runs at a time, in arrival order. Each attempt takes a new transmit number; a
+// failed attempt keeps its records at the head with failed_transmits + 1 and is retried at the
+// next flush (no back-off). While the network is unreachable a flush is skipped and consumes no
+// number. The transmit's JSON value is built on the main thread; only its text is made on a
+// worker. The queue is not persisted: what is unsent at exit is lost.
+//
+// TrackBeacon may be called from any thread; everything else is main thread.
+#pragma once
+
+#include "engine/async/Task.h"
+#include "framework/analytics/BeaconRecords.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <string>
+
+namespace Zantic::Zanlib {
+
+class BeaconSender {
+public:
+    static constexpr const char* DEFAULT_MODULE = "default";    // module of the event API's records
+    static constexpr int32_t MAX_QUEUED_BEACONS = 1000;          // a record is dropped above this
+    static constexpr int32_t MAX_BEACONS_IN_TRANSMIT = 100;      // records per transmit
+    static constexpr int32_t MAX_DISPLAY_LOG_RECORD_LENGTH = 16000; // console cap of the data text
+    static constexpr int32_t MAX_CACHED_LOG_RECORD_LENGTH = 500; // cap of the log-store line
+
+    // The logging host's address with the path "/p1".
+    static std::string LOGGING_SERVER_URL();
+
+    // Builds and queues one record on the main thread; flushes at once when urgent or while the
+    // interval is 0. Returns at once; never throws.
+    static void TrackBeacon(const std::string& level, const std::string& evt, nlohmann::ordered_json data = nullptr,
+                            const std::string& moduleName = DEFAULT_MODULE, bool urgent = true);
+    // Enables sending, reads `disabled_beacons`, flushes once and, for an interval of 1 or more,
+    // flushes periodically for the rest of the process. Returns at once.
+    static void Activate(int32_t flushIntervalMs);
+    // Sends at most one transmit; completes when it was sent, failed or skipped.
+    static engine::Task<void> Flush();
+
+    // The common block of the next transmit (main thread).
+    static BeaconCommons& Commons();
+    static void SetCommons(const BeaconCommons& commons);
+    // Whether Activate has run.
+    static bool IsActivated();
+    static void SetIsActivated(bool activated);
+    // Records waiting (main thread).
+    static int32_t QueuedCount();
+
+    // Compact JSON text of event data; "{}" for none. Throws for data that cannot be written.
+    static std::string SerializeData(const nlohmann::ordered_json& data);
+    // Logs `msg` as an error and sends the debug beacon "beacon_send_failed".
+    static void ReportBeaconSendingError(const std::string& msg);
+
+    // A fresh sender: empty queue, not activated, new common block; old loops stop (tests).
+    static void ResetForTests();
+};
+
+} // namespace Zantic::Zanlib
