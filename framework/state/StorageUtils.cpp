@@ -4,6 +4,8 @@
 #include "engine/platform/DataFolder.h"
 
 #include <atomic>
+#include <map>
+#include <memory>
 #include <cerrno>
 #include <cstring>
 
@@ -66,8 +68,48 @@ fs::path StorageUtils::GetFilename(const std::string& name) {
 
 // ---- Strings ------------------------------------------------------------------------------
 
-void StorageUtils::SaveStringSync(const std::string& text, const std::string& name) {
-    fs::path file = GetFilename(name);
+namespace {
+// Writes of one object name happen one at a time and in call order: each save takes a ticket
+// when it is called, and a write whose ticket is older than the one already on disk is skipped,
+// so two quick async saves can never leave the earlier text as the file's content.
+struct WriteOrder {
+    std::mutex mutex;        // guards the two numbers
+    uint64_t issued = 0;     // last ticket handed out
+    uint64_t written = 0;    // ticket of the text now on disk
+    std::mutex writeMutex;   // held while this name's file is written
+};
+std::mutex gOrdersMutex;
+std::map<fs::path, std::shared_ptr<WriteOrder>> gOrders;
+
+std::shared_ptr<WriteOrder> OrderOf(const fs::path& file) {
+    std::lock_guard lock(gOrdersMutex);
+    auto& slot = gOrders[file];
+    if (!slot) slot = std::make_shared<WriteOrder>();
+    return slot;
+}
+
+uint64_t TakeTicket(const std::string& name) {
+    auto order = OrderOf(StorageUtils::GetFilename(name));
+    std::lock_guard lock(order->mutex);
+    return ++order->issued;
+}
+
+void WriteFileNow(const std::string& text, const fs::path& file);
+
+void WriteObjectFile(const std::string& text, const std::string& name, uint64_t ticket) {
+    fs::path file = StorageUtils::GetFilename(name);
+    auto order = OrderOf(file);
+    std::lock_guard writing(order->writeMutex);
+    {
+        std::lock_guard lock(order->mutex);
+        if (ticket < order->written) return;
+    }
+    WriteFileNow(text, file);
+    std::lock_guard lock(order->mutex);
+    order->written = ticket;
+}
+
+void WriteFileNow(const std::string& text, const fs::path& file) {
     fs::path dir = file.parent_path();
     engine::FolderResult fr = engine::DataFolder::Ensure(dir);
     if (!fr.ok) throw std::runtime_error(fr.error);
@@ -94,8 +136,8 @@ void StorageUtils::SaveStringSync(const std::string& text, const std::string& na
     if (dfd >= 0) { ::fsync(dfd); ::close(dfd); }
 }
 
-std::optional<std::string> StorageUtils::LoadStringSync(const std::string& name) {
-    fs::path file = GetFilename(name);
+std::optional<std::string> ReadObjectFile(const std::string& name) {
+    fs::path file = StorageUtils::GetFilename(name);
     int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         if (errno == ENOENT) return std::nullopt;
@@ -112,6 +154,35 @@ std::optional<std::string> StorageUtils::LoadStringSync(const std::string& name)
     }
     ::close(fd);
     return out;
+}
+} // namespace
+
+void StorageUtils::SaveStringSync(const std::string& text, const std::string& name) {
+    auto section = ProfilingUtils::ProfileSection("StorageUtils.SaveStringSync.WriteFile." + name + ".Sync");
+    WriteObjectFile(text, name, TakeTicket(name));
+}
+
+std::optional<std::string> StorageUtils::LoadStringSync(const std::string& name) {
+    auto section = ProfilingUtils::ProfileSection("StorageUtils.LoadStringSync.ReadFile." + name + ".Sync");
+    return ReadObjectFile(name);
+}
+
+// ---- Async strings ------------------------------------------------------------------------
+
+engine::Task<std::optional<std::string>> StorageUtils::LoadStringAsync(std::string name) {
+    // Opened and closed on the calling thread; the read itself runs on a worker.
+    // Tasks are made before co_await: g++ 12 may destroy temporaries of a co_await expression twice.
+    auto section = ProfilingUtils::ProfileSection("StorageUtils.LoadStringAsync.ReadFile." + name + ".Sync");
+    auto read = [name] { return ReadObjectFile(name); };
+    engine::Task<std::optional<std::string>> reading = AsyncUtils::RunOnThreadPool(std::move(read));
+    co_return co_await reading;
+}
+
+engine::Task<void> StorageUtils::SaveStringAsync(std::string text, std::string name) {
+    const uint64_t ticket = TakeTicket(name); // before the first suspension: the call's order
+    auto write = [text = std::move(text), name, ticket] { WriteObjectFile(text, name, ticket); };
+    engine::Task<void> writing = AsyncUtils::RunOnThreadPool(std::move(write));
+    co_await writing;
 }
 
 // ---- Deletes ------------------------------------------------------------------------------

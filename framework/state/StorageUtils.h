@@ -4,8 +4,15 @@
 // A save writes a temp file, fsyncs it and renames it over the old one: a crash mid-write
 // leaves the old file whole. A file that is empty or fails to parse is reported and read as
 // absent. Missing files are not errors.
+//
+// The async forms complete on the main thread (inside a frame's scheduler drain): serialising
+// happens on the calling thread or, when asked, on a worker that reads its own copy of the object;
+// file reads and writes happen on a worker. Every step is timed in a named profiling section.
 #pragma once
 
+#include "engine/async/Task.h"
+#include "framework/core/AsyncUtils.h"
+#include "framework/core/ProfilingUtils.h"
 #include "framework/state/StateReport.h"
 
 #include <nlohmann/json.hpp>
@@ -27,14 +34,34 @@ public:
     // The object's JSON text (to_json of T): one line, or indented by two spaces.
     template <typename T> static std::string SerializeObject(const T& obj, const std::string& name,
                                                              Formatting formatting = Formatting::None) {
-        (void)name;
+        auto section = ProfilingUtils::ProfileSection("JsonUtils.SerializeObject." + name + ".Sync");
         nlohmann::json j = obj;
         return j.dump(formatting == Formatting::Indented ? 2 : -1);
     }
     // Parses a JSON text into T; throws nlohmann::json::exception on bad text or wrong shape.
     template <typename T> static T DeserializeObject(const std::string& text, const std::string& name) {
-        (void)name;
+        auto section = ProfilingUtils::ProfileSection("JsonUtils.DeserializeObject." + name + ".Sync");
         return nlohmann::json::parse(text).get<T>();
+    }
+
+    // SerializeObject through AsyncUtils::RunOnThreadPool. Inline (the task is complete on return)
+    // unless useWorkerThread; a worker serialises a copy, so the caller may change the object meanwhile.
+    template <typename T>
+    static engine::Task<std::string> SerializeObjectAsync(const T& obj, const std::string& name,
+                                                          Formatting formatting = Formatting::None,
+                                                          bool useWorkerThread = false) {
+        std::string sectionName = "JsonUtils.SerializeObjectAsync." + name;
+        if (!useWorkerThread)
+            return AsyncUtils::RunOnThreadPool([&obj, name, formatting] { return SerializeObject(obj, name, formatting); },
+                                               false, std::move(sectionName));
+        return AsyncUtils::RunOnThreadPool([copy = obj, name, formatting] { return SerializeObject(copy, name, formatting); },
+                                           true, std::move(sectionName));
+    }
+    // DeserializeObject through AsyncUtils::RunOnThreadPool, on a worker when useWorkerThread.
+    template <typename T>
+    static engine::Task<T> DeserializeObjectAsync(std::string text, const std::string& name, bool useWorkerThread = false) {
+        return AsyncUtils::RunOnThreadPool([text = std::move(text), name] { return DeserializeObject<T>(text, name); },
+                                           useWorkerThread, "JsonUtils.DeserializeObjectAsync." + name);
     }
 };
 
@@ -55,6 +82,10 @@ public:
     static void SaveStringSync(const std::string& text, const std::string& name);
     // The whole file, or nullopt when there is none; throws when it exists but can't be read.
     static std::optional<std::string> LoadStringSync(const std::string& name);
+    // LoadStringSync read on a worker; faults as LoadStringSync throws.
+    static engine::Task<std::optional<std::string>> LoadStringAsync(std::string name);
+    // SaveStringSync written on a worker; faults as SaveStringSync throws.
+    static engine::Task<void> SaveStringAsync(std::string text, std::string name);
 
     // Serialises (holding accessLock when given), then writes after releasing it.
     template <typename T> static void SaveObjectSync(const T& obj, const std::string& name, bool prettify = false,
@@ -77,6 +108,36 @@ public:
             StateReport::Error("Object file '" + name + "' is unreadable and is treated as absent: " + e.what());
             return defaultValue;
         }
+    }
+
+    // Serialises on the calling thread (whatever useWorkerThread says), then writes on a worker;
+    // completes when the file is written. A serialisation failure gives a faulted task.
+    template <typename T>
+    static engine::Task<void> SaveObject(const T& obj, const std::string& name, bool prettify = false,
+                                         bool useWorkerThread = false) {
+        (void)useWorkerThread;
+        engine::Task<std::string> text = JsonUtils::SerializeObjectAsync(
+            obj, name, prettify ? Formatting::Indented : Formatting::None, false);
+        if (text.IsFaulted()) return engine::Task<void>::FromException(text.Exception());
+        return SaveStringAsync(text.Result(), name);
+    }
+    // The object in the file, read on a worker and parsed on one when useWorkerThread.
+    // defaultValue when there is no file or it is torn or unparsable; a read failure faults.
+    template <typename T>
+    static engine::Task<T> LoadObject(std::string name, T defaultValue, bool useWorkerThread = false) {
+        // Tasks are made before co_await: g++ 12 may destroy temporaries of a co_await expression twice.
+        engine::Task<std::optional<std::string>> reading = LoadStringAsync(name);
+        std::optional<std::string> text = co_await reading;
+        if (!text) co_return defaultValue;
+        std::string failure;
+        try {
+            engine::Task<T> parsing = JsonUtils::DeserializeObjectAsync<T>(std::move(*text), name, useWorkerThread);
+            co_return co_await parsing;
+        } catch (const std::exception& e) {
+            failure = e.what();
+        }
+        StateReport::Error("Object file '" + name + "' is unreadable and is treated as absent: " + failure);
+        co_return defaultValue;
     }
 
     // Deletes the object's file when it exists.
