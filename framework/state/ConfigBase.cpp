@@ -1,0 +1,66 @@
+// ConfigBase.cpp: relevance matching, the key table and by-name access.
+#include "framework/state/ConfigBase.h"
+
+#include <stdexcept>
+
+namespace Zantic::Zanlib {
+
+// ---- Relevance ----------------------------------------------------------------------------
+
+bool RelevantIfAttribute::DoesDependencyValueMatch(const ConfigValue& checkedValue) const {
+    if (IsNone(checkedValue)) return IsNone(ExpectedValue);
+    bool equal = checkedValue == ExpectedValue; // same type and value
+    if (equal != Not) return true;
+    if (auto b = std::get_if<bool>(&checkedValue); b && IsNone(ExpectedValue)) return *b || Not;
+    if (auto s = std::get_if<std::string>(&checkedValue); s && Contains) {
+        bool contains = s->find(*Contains) != std::string::npos;
+        return contains != Not;
+    }
+    return false;
+}
+
+// ---- Field table --------------------------------------------------------------------------
+
+void ConfigFieldTable::Add(ConfigFieldDesc desc) {
+    if (index_.count(desc.name)) throw std::logic_error("Configuration key '" + desc.name + "' is declared twice");
+    index_.emplace(desc.name, fields_.size());
+    fields_.push_back(std::move(desc));
+}
+
+const ConfigFieldDesc* ConfigFieldTable::Find(const std::string& name) const {
+    auto it = index_.find(name);
+    return it == index_.end() ? nullptr : &fields_[it->second];
+}
+
+// ---- ConfigBase ---------------------------------------------------------------------------
+
+const ConfigFieldTable& ConfigBase::ClassFields() {
+    static const ConfigFieldTable t = [] {
+        using Self = ConfigBase;
+        ConfigFieldTable table;
+        ZAN_CONFIGBASE_FIELDS(ZAN_CONFIG_ENTRY)
+        return table;
+    }();
+    return t;
+}
+
+std::optional<ConfigValue> ConfigBase::GetFieldValue(const std::string& name) const {
+    const ConfigFieldDesc* d = Fields().Find(name);
+    if (!d) return std::nullopt;
+    return d->get(*this);
+}
+
+bool ConfigBase::SetFieldValue(const std::string& name, const ConfigValue& value) {
+    const ConfigFieldDesc* d = Fields().Find(name);
+    if (!d) return false;
+    d->set(*this, value);
+    return true;
+}
+
+nlohmann::ordered_json ConfigBase::ToJson() const {
+    nlohmann::ordered_json j = nlohmann::ordered_json::object();
+    for (const auto& f : Fields().Fields()) j[f.name] = ConfigValueToJson(f.get(*this));
+    return j;
+}
+
+} // namespace Zantic::Zanlib

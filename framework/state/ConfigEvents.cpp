@@ -1,0 +1,48 @@
+// ConfigEvents.cpp: forwards to ZanticAnalytics after the listener.
+#include "framework/state/ConfigEvents.h"
+
+#include "framework/analytics/ZanticAnalytics.h"
+
+namespace Zantic::Zanlib {
+
+namespace {
+ConfigEvents::Listener& TheListener() {
+    static ConfigEvents::Listener listener;
+    return listener;
+}
+void Notify(const char* level, const std::string& name, const nlohmann::ordered_json& data) {
+    if (TheListener()) TheListener()(ConfigEvent{level, name, data});
+}
+} // namespace
+
+void ConfigEvents::Info(const std::string& name, nlohmann::ordered_json data) {
+    Notify("info", name, data);
+    ZanticAnalytics::Info(name, std::move(data), true);
+}
+void ConfigEvents::Warn(const std::string& name, nlohmann::ordered_json data) {
+    Notify("warn", name, data);
+    ZanticAnalytics::Warn(name, std::move(data), true);
+}
+void ConfigEvents::Error(const std::string& name, nlohmann::ordered_json data) {
+    Notify("error", name, data);
+    ZanticAnalytics::Error(name, std::move(data), true);
+}
+void ConfigEvents::Exception(const std::string& place, const std::exception_ptr& failure) {
+    Notify("error", "ex." + place, nlohmann::ordered_json{{"err", Describe(failure)}});
+    ZanticAnalytics::Exception(place, failure);
+}
+
+void ConfigEvents::SetListener(Listener listener) { TheListener() = std::move(listener); }
+
+std::string ConfigEvents::Describe(const std::exception_ptr& failure) {
+    if (!failure) return "";
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "unknown";
+    }
+}
+
+} // namespace Zantic::Zanlib

@@ -1,0 +1,312 @@
+// RemoteConfig.cpp: the loader's construction, local phase, remote phase, bandit fetch and the
+// process-wide completions.
+#include "framework/state/RemoteConfig.h"
+
+#include "engine/async/Scheduler.h"
+#include "framework/core/DebugX.h"
+#include "framework/device/HttpUtils.h"
+#include "framework/state/ConfigEvents.h"
+#include "framework/state/InfraState.h"
+#include "framework/state/StorageUtils.h"
+#include "framework/state/TextResources.h"
+#include "framework/core/RandomUtils.h"
+
+#include <chrono>
+
+namespace Zantic::Zanlib {
+
+using ojson = nlohmann::ordered_json;
+
+// ---- Process-wide state -------------------------------------------------------------------
+
+namespace {
+struct ProcessState {
+    engine::TaskCompletionSource<bool> localLoadDone;
+    engine::TaskCompletionSource<bool> remoteConfigLoadDone;
+    engine::TaskCompletionSource<std::optional<MabData>> mabDone;
+    std::optional<std::string> mabStr;                        // text of the fetched bandit file
+};
+ProcessState& Process() {
+    static ProcessState s;
+    return s;
+}
+std::string Describe(const std::exception_ptr& e) { return ConfigEvents::Describe(e); }
+// The status of an HTTP failure; none for other failures.
+std::optional<int64_t> HttpCode(const std::exception_ptr& e) {
+    try {
+        std::rethrow_exception(e);
+    } catch (const HttpRequestException& h) {
+        return h.ResponseCode();
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+bool IsCountryCode(const std::string& c) {
+    return c.size() == 2 && c[0] >= 'A' && c[0] <= 'Z' && c[1] >= 'A' && c[1] <= 'Z';
+}
+} // namespace
+
+engine::Task<bool> RemoteConfigBase::LocalLoadDone() { return Process().localLoadDone.GetTask(); }
+engine::Task<bool> RemoteConfigBase::RemoteConfigLoadDone() { return Process().remoteConfigLoadDone.GetTask(); }
+engine::Task<std::optional<MabData>> RemoteConfigBase::MabDone() { return Process().mabDone.GetTask(); }
+void RemoteConfigBase::ResetProcessState() { Process() = ProcessState{}; }
+
+std::string RemoteConfigBase::GetConfigOSName() { return TextResources::Platform(); }
+
+std::string RemoteConfigBase::BuildConfigUri(const std::string& root, const std::string& systemName,
+                                             const std::string& platform) {
+    return root + HttpUtils::UrlEscape(systemName) + "/config." + platform + ".json";
+}
+
+// ---- Construction -------------------------------------------------------------------------
+
+RemoteConfigBase::RemoteConfigBase(ConfigFactory configType, RemoteConfigOptions options)
+    : configType_(std::move(configType)), options_(std::move(options)), configUri_(options_.configUri) {
+    std::optional<std::string> stored;
+    if (InfraState::Instance) stored = InfraState::Instance->CountryCode.Value();
+    std::string country = stored ? *stored : options_.lookedUpCountry.value_or("UNKN");
+    std::vector<std::pair<std::string, std::string>> attributes{{"hostname", options_.hostname},
+                                                                {"system", options_.systemName},
+                                                                {"country", country},
+                                                                {"env", options_.env},
+                                                                {"app_version", options_.appVersion}};
+    remoteTask_ = FetchRemoteConfigsAsync(std::move(attributes));
+    FetchMabIfNeededAsync(options_.mabRootUrl, options_.systemName, options_.lookedUpCountry);
+    try {
+        configData_ = LoadLocalConfigs();
+    } catch (...) {
+        auto e = std::current_exception();
+        trace_.localLoadException = Describe(e);
+        ConfigEvents::Error("config.local_error", {{"err", Describe(e)}});
+    }
+    trace_.initialConfig = configData_ && configData_->config ? configData_->config->ToJson() : ojson();
+    Process().localLoadDone.TrySetResult(true);
+}
+
+RemoteConfigBase::~RemoteConfigBase() = default;
+
+FillContext RemoteConfigBase::MakeFillContext() const {
+    FillContext c;
+    if (InfraState::Instance) c.earliestVersion = InfraState::Instance->EarliestVersion.Value();
+    c.appVersion = options_.appVersion;
+    c.random = [] { return SharedRandom::ValueBelowOne(); };
+    return c;
+}
+
+// ---- Local phase --------------------------------------------------------------------------
+
+std::shared_ptr<ConfigData> RemoteConfigBase::LoadLocalConfigs() {
+    const std::string platform = GetConfigOSName();
+    std::optional<std::string> text = TextResources::Load("config." + platform);
+    if (!text) throw std::runtime_error("config." + platform + ".json is missing");
+    localSimplifiedConfigSettingsJson_ = text;
+    trace_.localSimplifiedConfigSettingsJson = text;
+    localConfigSettings_ = ReadSimplifiedConfigSettingsJson(*text);
+    DebugX::Log("Successfully loaded Default config settings file");
+
+    std::optional<ConfigSettings> cached;
+    try {
+        if (auto c = StorageUtils::LoadStringSync(CachedConfigSettingsStorageName)) {
+            cached = nlohmann::json::parse(*c).get<ConfigSettings>();
+            trace_.cachedConfigSettings = cached;
+            DebugX::Log("Successfully loaded Cached config settings file");
+        }
+    } catch (...) {
+        cached.reset();
+        auto e = std::current_exception();
+        trace_.localCacheException = Describe(e);
+        ConfigEvents::Error("config.local_cache_error", {{"err", Describe(e)}});
+    }
+
+    // A sticky file that exists marks an existing user even when it is torn; its values are then lost.
+    auto sticky = std::make_shared<StickyValues>();
+    stickyValuesFileExists_ = false;
+    try {
+        if (auto s = StorageUtils::LoadStringSync(StickyConfigValuesStorageName)) {
+            stickyValuesFileExists_ = true;
+            *sticky = nlohmann::json::parse(*s).get<StickyValues>();
+        }
+    } catch (...) {
+        sticky->clear();
+        auto e = std::current_exception();
+        ConfigEvents::Error("config.local_error", {{"err", "StickyConfigValues is unreadable and is read as empty: " + Describe(e)}});
+    }
+    trace_.stickyConfigValues = sticky;
+    stickyValuesShared_ = sticky;
+
+    std::shared_ptr<ConfigData> data;
+    try {
+        data = GenerateConfigData(localConfigSettings_.Clone(), cached);
+    } catch (...) {
+        auto e = std::current_exception();
+        trace_.localGenException = Describe(e);
+        ConfigEvents::Error("config.local_gen_error", {{"err", Describe(e)}});
+        data = GenerateConfigData(localConfigSettings_.Clone(), std::nullopt);
+    }
+    trace_.stickyConfigValues = data->stickyPropertyValues;
+    return data;
+}
+
+std::shared_ptr<ConfigData> RemoteConfigBase::GenerateConfigData(const ConfigSettings& defaults,
+                                                                 const std::optional<ConfigSettings>& cached) {
+    auto data = std::make_shared<ConfigData>();
+    data->configSettings = defaults;
+    data->stickyPropertyValues = stickyValuesShared_;
+    data->origin = ConfigOrigin::Default;
+    if (cached && CompareVersionStrings(cached->version, defaults.version) > 0) {
+        for (const auto& [k, p] : cached->propSettings) data->configSettings.propSettings[k] = p;
+        data->configSettings.version = cached->version;
+        data->origin = ConfigOrigin::Cached;
+    }
+    FillConfigObject(configType_, *data, false, stickyValuesFileExists_.value_or(false), &trace_, nullptr,
+                     MakeFillContext());
+    return data;
+}
+
+// ---- Remote phase -------------------------------------------------------------------------
+
+engine::Task<void> RemoteConfigBase::FetchRemoteConfigsAsync(std::vector<std::pair<std::string, std::string>> attributes) {
+    std::optional<ConfigSettings> remote;
+    std::exception_ptr fetchError;
+    try {
+        std::string url = configUri_ + "?" + HttpUtils::DictionaryToQueryString(attributes);
+        std::string text = co_await HttpUtils::HttpReq<std::string>(url, "GET", {}, 5000);
+        remoteSimplifiedConfigSettingsJson_ = text;
+        trace_.remoteSimplifiedConfigSettingsJson = text;
+        remote = ReadSimplifiedConfigSettingsJson(text);
+        DebugX::Log("Successfully fetched Remote config settings file ver " + remote->version.value_or(""));
+    } catch (...) {
+        fetchError = std::current_exception();
+        remote.reset();
+    }
+    if (fetchError) {
+        if (HttpCode(fetchError) == 403) {
+            trace_.remoteMissingException = Describe(fetchError);
+            ConfigEvents::Error("config.remote_missing", {{"url", configUri_}});
+        } else {
+            trace_.remoteErrorException = Describe(fetchError);
+            ConfigEvents::Error("config.remote_error",
+                                {{"err", Describe(fetchError)},
+                                 {"json", remoteSimplifiedConfigSettingsJson_ ? ojson(*remoteSimplifiedConfigSettingsJson_) : ojson()}});
+        }
+    }
+
+    // Never act before the local phase and the constructor (and a derived one) have ended.
+    co_await LocalLoadDone();
+    co_await engine::Yield();
+
+    std::exception_ptr unexpected;
+    try {
+        bool usedMab = false;
+        if (remote) {
+            if (!configData_) throw std::runtime_error("No configuration data");
+            ConfigData& data = *configData_;
+            const bool newer = CompareVersionStrings(remote->version, data.configSettings.version) > 0;
+            if (newer) {
+                for (const auto& [k, p] : remote->propSettings) data.configSettings.propSettings[k] = p;
+                data.configSettings.version = remote->version;
+                data.origin = ConfigOrigin::Remote;
+            }
+            bool refilled = false;
+            if (data.config->config_mab) {
+                auto start = std::chrono::steady_clock::now();
+                std::optional<MabData> mab = co_await MabDone();
+                if (mab && data.config->config_mab) {
+                    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+                    ConfigEvents::Info("mab.fetched", {{"newMabData", mab->ToJson()}, {"addedDelayMs", static_cast<int64_t>(ms)}});
+                    FillConfigObject(configType_, data, true, stickyValuesFileExists_.value_or(false), &trace_, &*mab,
+                                     MakeFillContext());
+                    refilled = usedMab = true;
+                }
+            }
+            if (!refilled && newer)
+                FillConfigObject(configType_, data, true, stickyValuesFileExists_.value_or(false), &trace_, nullptr,
+                                 MakeFillContext());
+            if (CompareVersionStrings(remote->version, localConfigSettings_.version) == 0 &&
+                remoteSimplifiedConfigSettingsJson_ != localSimplifiedConfigSettingsJson_)
+                ConfigEvents::Error("config.remote_local_content_conflict");
+        }
+        if (!configData_) throw std::runtime_error("No configuration data");
+        remoteConfigLoaded_ = true;
+        Process().remoteConfigLoadDone.TrySetResult(true);
+        OnConfigBaseLoaded.Invoke(configData_->config.get());
+        co_await LocalLoadDone();
+        if (remote)
+            StorageUtils::SaveObjectSync(configData_->configSettings, CachedConfigSettingsStorageName, true);
+        co_await PersistStickyConfigValues(configData_->stickyPropertyValues);
+        // The bandit file counts as taken only once its choices are stored.
+        if (usedMab && InfraState::Instance && Process().mabStr) InfraState::Instance->UsedMabStr = Process().mabStr;
+    } catch (...) {
+        unexpected = std::current_exception();
+    }
+    if (unexpected) {
+        remoteLoadFailException_ = unexpected;
+        trace_.remoteUnexpectedException = Describe(unexpected);
+        Process().remoteConfigLoadDone.TrySetResult(true);
+        OnConfigBaseLoaded.Invoke(nullptr);
+        ConfigEvents::Error("config.remote_unexpected_error", {{"err", Describe(unexpected)}});
+    }
+    trace_.finalConfig = configData_ && configData_->config ? configData_->config->ToJson() : ojson();
+    ConfigEvents::Info("config.load_complete", trace_.ToJson());
+}
+
+// ---- Bandit fetch -------------------------------------------------------------------------
+
+engine::Task<void> RemoteConfigBase::FetchMabIfNeededAsync(std::string mabRootUrl, std::string systemName,
+                                                           std::optional<std::string> lookedUpCountry) {
+    std::optional<MabData> data;
+    if (InfraState::Instance && InfraState::Instance->UsedMabStr.ValueSet()) {
+        DebugX::Log("MAB already loaded");
+    } else {
+        std::string country = "UNKN";
+        if (InfraState::Instance && InfraState::Instance->CountryCode.ValueSet())
+            country = InfraState::Instance->CountryCode.Value().value_or("");
+        else if (lookedUpCountry)
+            country = *lookedUpCountry;
+        if (!IsCountryCode(country)) country = "UNKN"; // outside text never becomes a path unchecked
+        const std::string url = mabRootUrl + "mabs/general/" + HttpUtils::UrlEscape(systemName) + "/" +
+                                GetConfigOSName() + "/" + country + "/values.json";
+        std::optional<std::string> text;
+        std::exception_ptr error;
+        try {
+            text = co_await HttpUtils::HttpReq<std::string>(url, "GET", {}, 5000);
+            data = MabData::Parse(*text);
+            Process().mabStr = text;
+        } catch (...) {
+            error = std::current_exception();
+            data.reset();
+        }
+        if (error) {
+            if (HttpCode(error) == 403)
+                ConfigEvents::Warn("mab.remote_missing", {{"url", url}});
+            else
+                ConfigEvents::Error("mab.remote_error", {{"err", Describe(error)}, {"url", url}, {"mab_str", text ? ojson(*text) : ojson()}});
+        }
+    }
+    Process().mabDone.TrySetResult(std::move(data));
+}
+
+// ---- Waiting ------------------------------------------------------------------------------
+
+ConfigBase* RemoteConfigBase::GetConfigBase() const { return configData_ ? configData_->config.get() : nullptr; }
+
+engine::Task<ConfigData*> RemoteConfigBase::WaitForConfigData() {
+    co_await RemoteConfigLoadDone();
+    co_return configData_.get();
+}
+
+engine::Task<ConfigBase*> RemoteConfigBase::WaitForConfigBase() {
+    co_await RemoteConfigLoadDone();
+    if (!configData_) throw std::runtime_error("No configuration data");
+    co_return configData_->config.get();
+}
+
+const ExperimentValues* RemoteConfigBase::SelectedExperimentValues() const {
+    return configData_ ? configData_->selectedExperimentValues.get() : nullptr;
+}
+
+const std::map<std::string, std::shared_ptr<PropSetting>>* RemoteConfigBase::PropSettings() const {
+    return configData_ ? &configData_->configSettings.propSettings : nullptr;
+}
+
+} // namespace Zantic::Zanlib

@@ -1,0 +1,29 @@
+// TextResources.h: the text resources shipped with the app (config.<platform>,
+// level_sets.<platform>, json_levels/<name>), read by name from one root folder.
+// A name is a relative path of plain segments: empty, absolute, "." / ".." segments, backslashes
+// and NUL are refused, so a lookup never leaves the root. The root is SOLVANE_ASSETS/resources
+// when that variable is set, else assets/resources under the working folder, unless SetRoot.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace Zantic::Zanlib {
+
+class TextResources {
+public:
+    // The resource's text; nullopt when the name is refused or there is no such file.
+    static std::optional<std::string> Load(const std::string& name);
+    // The file a name resolves to, or nullopt when the name is refused.
+    static std::optional<std::filesystem::path> Resolve(const std::string& name);
+
+    static std::filesystem::path Root();
+    static void SetRoot(const std::filesystem::path& root);
+
+    // The platform whose shipped resources are read: "android" (default) or "ios".
+    static std::string Platform();
+    static void SetPlatform(const std::string& platform);
+};
+
+} // namespace Zantic::Zanlib
