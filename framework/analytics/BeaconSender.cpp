@@ -280,8 +280,12 @@ engine::Task<void> ActivateAsync(int32_t flushIntervalMs) {
     for (;;) {
         int64_t delay64 = s->lastFlushRequestedUnixTimeMs.load() + s->flushIntervalMs - TimeUtils::UnixTimeMs();
         int32_t delay = static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(delay64)));
-        if (delay >= 1) co_await engine::DelayRealtime(delay);
-        if (State() != s) co_return; // the sender was replaced (tests)
+        if (delay >= 1) {
+            // Wait, then look again: a flush requested meanwhile moves the next one further out.
+            co_await engine::DelayRealtime(delay);
+            if (State() != s) co_return; // the sender was replaced (tests)
+            continue;
+        }
         try {
             co_await FlushAsync();
         } catch (const std::exception& e) {
