@@ -1,6 +1,8 @@
 // MobileServices.cpp
 #include "engine/platform/MobileServices.h"
 
+#include "engine/core/Log.h"
+
 #include "engine/async/Scheduler.h"
 
 #include <algorithm>
@@ -33,6 +35,7 @@ struct Script {
     std::optional<std::string> telephony;             // SIM country
     bool localeScripted = false;                      // locale country set by a test
     std::optional<std::string> locale;                // that country
+    std::vector<MobileServices::ShareRequest> shares; // share-sheet requests
 };
 
 Script& S() {
@@ -100,6 +103,13 @@ EeaRegionState MobileServices::ClassifyCountry(const std::optional<std::string>&
     for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return std::find(kEea.begin(), kEea.end(), upper) != kEea.end() ? EeaRegionState::InEEA : EeaRegionState::NotInEEA;
 }
+
+void MobileServices::ShareText(const std::string& text, const std::string& subject) {
+    S().shares.push_back({text, subject});
+    Log::Info("share sheet: " + text);
+}
+
+std::vector<MobileServices::ShareRequest> MobileServices::ShareRequests() { return S().shares; }
 
 void MobileServices::Reset() { S() = Script{}; }
 

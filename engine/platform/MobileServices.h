@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace engine {
 
@@ -44,6 +45,16 @@ public:
 
     // none, "" or "Unknown" -> Unknown; a listed code (any case) -> InEEA; anything else -> NotInEEA.
     static EeaRegionState ClassifyCountry(const std::optional<std::string>& code);
+
+    // A share-sheet request as the package received it.
+    struct ShareRequest {
+        std::string text;     // the shared text
+        std::string subject;  // its subject line ("" for none)
+    };
+    // Opens the system share sheet. Here: records the request and logs the text.
+    static void ShareText(const std::string& text, const std::string& subject);
+    // Every share request so far, oldest first (tests).
+    static std::vector<ShareRequest> ShareRequests();
 
     // Back to the unscripted answers and a zero count (tests).
     static void Reset();

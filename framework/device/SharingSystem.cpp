@@ -1,0 +1,20 @@
+#include "framework/device/SharingSystem.h"
+
+#include "engine/platform/DeviceInfo.h"
+#include "engine/platform/MobileServices.h"
+#include "framework/core/DebugX.h"
+#include "framework/device/DeviceAnalytics.h"
+
+namespace Zantic::Zanlib {
+
+void SharingSystem::ShareText(const std::string& text, const std::string& subject) {
+    auto platform = engine::DeviceInfo::Get().platform;
+    if (platform != engine::RuntimePlatform::Android && platform != engine::RuntimePlatform::IPhone) {
+        DebugX::Log("Sharing is not supported on non mobile platforms. text: " + text);
+        return;
+    }
+    DeviceAnalytics::Info("sharing.text");
+    engine::MobileServices::ShareText(text, subject);
+}
+
+} // namespace Zantic::Zanlib

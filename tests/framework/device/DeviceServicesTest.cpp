@@ -1,0 +1,135 @@
+// The three small device services: share sheet, install referrer, per-OS visibility.
+#include "framework/device/AndroidInterop.h"
+#include "framework/device/OSSceneObjectSetActive.h"
+#include "framework/device/SharingSystem.h"
+
+#include "DeviceTestSupport.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
+#include "engine/platform/DeviceInfo.h"
+#include "engine/platform/MobileServices.h"
+#include "engine/platform/PrefsStore.h"
+#include "framework/device/DeviceAnalytics.h"
+#include "framework/state/InfraState.h"
+#include "framework/state/StateBase.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace Zantic::Zanlib;
+
+namespace {
+
+struct Event {
+    std::string name;
+    nlohmann::ordered_json data;
+};
+
+class DeviceServicesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::Log::SetEchoToStderr(false);
+        engine::MobileServices::Reset();
+        engine::DeviceInfo::Reset();
+        DeviceAnalytics::infoSink = [this](const std::string& n, const nlohmann::ordered_json& d) {
+            events_.push_back({n, d});
+        };
+        auto clock = std::make_shared<engine::ManualClock>(1.0);
+        engine::EngineConfig cfg;
+        cfg.clock = clock;
+        cfg.fixedDelta = 1.0 / 60.0;
+        engine_ = std::make_unique<engine::Engine>(cfg);
+    }
+    void TearDown() override {
+        engine_.reset();
+        DeviceAnalytics::infoSink = nullptr;
+        engine::DeviceInfo::Reset();
+        engine::MobileServices::Reset();
+        engine::Log::SetEchoToStderr(true);
+    }
+    void PlayOn(engine::RuntimePlatform p) {
+        auto facts = engine::DeviceInfo::Get();
+        facts.platform = p;
+        engine::DeviceInfo::Set(facts);
+    }
+
+    std::vector<Event> events_;
+    std::unique_ptr<engine::Engine> engine_;
+};
+
+TEST_F(DeviceServicesTest, SharingOnDesktopOnlyLogs) {
+    devicetest::LogRecorder log;
+    auto& obj = engine::SceneObject::Create("sharing");
+    auto& sharing = obj.AddComponent<SharingSystem>();
+    sharing.ShareText("look at my board", "Solvane");
+    EXPECT_TRUE(events_.empty());
+    EXPECT_TRUE(engine::MobileServices::ShareRequests().empty());
+    EXPECT_EQ(log.Find("", "Sharing is not supported on non mobile platforms. text: look at my board").size(), 1u);
+}
+
+TEST_F(DeviceServicesTest, SharingOnPhonesSendsTheEventThenOpensTheSheet) {
+    for (auto p : {engine::RuntimePlatform::Android, engine::RuntimePlatform::IPhone}) {
+        engine::MobileServices::Reset();
+        events_.clear();
+        PlayOn(p);
+        auto& obj = engine::SceneObject::Create("sharing");
+        obj.AddComponent<SharingSystem>().ShareText("board link", "subj");
+        ASSERT_EQ(events_.size(), 1u);
+        EXPECT_EQ(events_[0].name, "sharing.text");
+        EXPECT_TRUE(events_[0].data.is_null());
+        auto shares = engine::MobileServices::ShareRequests();
+        ASSERT_EQ(shares.size(), 1u);
+        EXPECT_EQ(shares[0].text, "board link");
+        EXPECT_EQ(shares[0].subject, "subj");
+    }
+}
+
+TEST_F(DeviceServicesTest, InstallReferrerIsStoredAndReported) {
+    testsupport::TempDir dir;
+    ASSERT_TRUE(engine::PrefsStore::Main().Open(dir.Path()).persistent);
+    {
+        struct Root : StateBase {
+            Root() : StateBase("State") {}
+            InfraState Infra{this};
+        } root;
+        auto& obj = engine::SceneObject::Create("interop");
+        obj.AddComponent<AndroidInterop>().OnInstallReceived("utm_source=shop&x=1");
+        EXPECT_EQ(root.Infra.InstallReferrer.Value(), std::optional<std::string>("utm_source=shop&x=1"));
+        EXPECT_EQ(engine::PrefsStore::Main().GetString("game.install_referrer"), std::optional<std::string>("utm_source=shop&x=1"));
+    }
+    engine::PrefsStore::Main().Close();
+    ASSERT_EQ(events_.size(), 1u);
+    EXPECT_EQ(events_[0].name, "install_referrer");
+    EXPECT_EQ(events_[0].data.dump(), R"({"param":"utm_source=shop&x=1"})");
+}
+
+TEST_F(DeviceServicesTest, OsVisibilityTable) {
+    struct Case {
+        engine::RuntimePlatform platform;
+        bool iOS, android, visible;
+    };
+    const Case cases[] = {
+        {engine::RuntimePlatform::Linux, false, false, true},
+        {engine::RuntimePlatform::Android, false, false, false},
+        {engine::RuntimePlatform::Android, true, false, false},
+        {engine::RuntimePlatform::Android, false, true, true},
+        {engine::RuntimePlatform::IPhone, false, false, false},
+        {engine::RuntimePlatform::IPhone, true, false, true},
+        {engine::RuntimePlatform::IPhone, false, true, false},
+    };
+    for (const auto& c : cases) {
+        PlayOn(c.platform);
+        auto& obj = engine::SceneObject::Create("badge");
+        auto& comp = obj.AddComponent<OSSceneObjectSetActive>();
+        comp.iOS = c.iOS;
+        comp.Android = c.android;
+        EXPECT_TRUE(obj.ActiveSelf());
+        engine_->Step();
+        EXPECT_EQ(obj.ActiveSelf(), c.visible) << int(c.platform) << c.iOS << c.android;
+    }
+}
+
+} // namespace
