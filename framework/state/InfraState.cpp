@@ -1,13 +1,24 @@
 // InfraState.cpp: the single instance, the configuration seam and the run numbering.
 #include "framework/state/InfraStateLogic.h"
+#include "framework/state/RCBase.h"
 
 namespace Zantic::Zanlib {
 
 // ---- InfraState ---------------------------------------------------------------------------
 
-std::function<bool()> InfraStateDefaults::AudioOnDefault = [] { return true; };
-std::function<bool()> InfraStateDefaults::MusicOnDefault = [] { return true; };
-std::function<bool()> InfraStateDefaults::HapticOnDefault2 = [] { return true; };
+// The configuration's values once a loader exists; true before.
+std::function<bool()> InfraStateDefaults::AudioOnDefault = [] {
+    ConfigBase* c = RCBase::Loader ? RCBase::conf() : nullptr;
+    return c ? c->audio_on_default : true;
+};
+std::function<bool()> InfraStateDefaults::MusicOnDefault = [] {
+    ConfigBase* c = RCBase::Loader ? RCBase::conf() : nullptr;
+    return c ? c->music_on_default : true;
+};
+std::function<bool()> InfraStateDefaults::HapticOnDefault2 = [] {
+    ConfigBase* c = RCBase::Loader ? RCBase::conf() : nullptr;
+    return c ? c->haptic_on_default2 : true;
+};
 
 InfraState* InfraState::Instance = nullptr;
 
