@@ -113,6 +113,13 @@ void DebugX::SetHooks(DebugXHooks hooks) {
     HooksSlot() = std::move(next);
 }
 
+void DebugX::SetLogStoreHook(std::function<void(const std::string&, const std::optional<std::string>&)> addLogRecord) {
+    std::lock_guard lock(HooksMutex());
+    auto next = std::make_shared<DebugXHooks>(*HooksSlot());
+    next->addLogRecord = std::move(addLogRecord);
+    HooksSlot() = std::move(next);
+}
+
 void DebugX::Reset() {
     SetHooks({});
     std::lock_guard lock(MarksMutex());

@@ -62,6 +62,8 @@ public:
 
     // Installs the hooks (unset members fall back to the defaults).
     static void SetHooks(DebugXHooks hooks);
+    // Replaces only the log-store hook, keeping the others (the log store installs itself).
+    static void SetLogStoreHook(std::function<void(const std::string& line, const std::optional<std::string>& level)> addLogRecord);
     // Back to the defaults, and forgets every mark (for tests and a fresh start-up).
     static void Reset();
 };

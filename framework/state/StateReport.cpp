@@ -1,11 +1,12 @@
-// StateReport.cpp: reports go to the engine console until the framework's logger exists.
+// StateReport.cpp: state and storage problems go to the framework's debug log (log store and
+// engine console).
 #include "framework/state/StateReport.h"
 
-#include "engine/core/Log.h"
+#include "framework/core/DebugX.h"
 
 namespace Zantic::Zanlib::StateReport {
 
-void Info(std::string_view message) { engine::Log::Info(message); }
-void Error(std::string_view message) { engine::Log::Error(message); }
+void Info(std::string_view message) { DebugX::Log(message); }
+void Error(std::string_view message) { DebugX::LogError(message); }
 
 } // namespace Zantic::Zanlib::StateReport
