@@ -59,7 +59,13 @@ int32_t TimezoneOffsetMinutes() {
 
 // The identity members of the common block.
 void FillIdentity(BeaconCommons& c) {
-    AppIdentity id = AnalyticsHooks::Identity();
+    AppIdentity id;
+    try {
+        id = AnalyticsHooks::Identity();
+    } catch (const std::exception& e) {
+        DebugX::LogWarning(std::string("App identity unavailable for telemetry: ") + e.what(), false, true);
+        return; // the block keeps what it had
+    }
     c.system = id.systemName;
     c.component = id.component;
     c.hostname = id.hostname;

@@ -123,8 +123,12 @@ TEST_F(BeaconSenderTest, NothingButDebugBeaconsLeavesBeforeActivation) {
     EXPECT_TRUE(Posts().empty());
     auto beacons = DebugBeacons();
     ASSERT_EQ(beacons.size(), 2u);
-    EXPECT_EQ(beacons[0]["event"], "boot.failed");
-    EXPECT_EQ(beacons[0]["level"], "error");
+    std::set<std::string> names; // two concurrent requests: arrival order is not fixed
+    for (const auto& b : beacons) {
+        names.insert(b["event"].get<std::string>());
+        EXPECT_EQ(b["level"], "error");
+    }
+    EXPECT_EQ(names, (std::set<std::string>{"boot.failed", "boot.failed2"}));
     EXPECT_EQ(BeaconSender::QueuedCount(), 7);
 
     BeaconSender::Activate(0);
