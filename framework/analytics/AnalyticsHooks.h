@@ -3,8 +3,8 @@
 // The common block's identity, the logging host, configuration values, frame statistics, the log
 // store, the level map, the privacy gate, attribution, the opening deep link and the external
 // fan-out all belong to other subsystems. They reach telemetry through these hooks, which default
-// to neutral answers ("no configuration", "no level map", "no log store", personal data never
-// allowed, nothing sent to any fan-out). Install them once at start-up; reads are thread-safe.
+// to neutral answers ("no configuration", "no level map", personal data never allowed, nothing
+// sent to any fan-out); frame statistics and the log store default to FPSService and LoggingService. Install them once at start-up; reads are thread-safe.
 #pragma once
 
 #include <nlohmann/json.hpp>
@@ -51,9 +51,9 @@ struct AnalyticsHooks {
     std::function<std::string()> loggingHost;
     // A value of the configuration object; none when there is no configuration or no value.
     std::function<std::optional<nlohmann::ordered_json>(const std::string& key)> configValue;
-    // The frame statistics of one record (FPSService); unset: null.
+    // The frame statistics of one record; unset: FPSService's.
     std::function<nlohmann::ordered_json()> fpsData;
-    // Adds a line to the log store (LoggingService) with level "info", "warn", "error" or "debug".
+    // Adds a line to the log store with level "info", "warn", "error" or "debug"; unset: LoggingService.
     std::function<void(const std::string& line, const std::string& level)> addLogRecord;
     // The active level's facts; none while the level map does not exist.
     std::function<std::optional<LevelFacts>()> levelData;

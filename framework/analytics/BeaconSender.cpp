@@ -5,6 +5,8 @@
 #include "engine/platform/Reachability.h"
 #include "framework/analytics/AnalyticsHooks.h"
 #include "framework/analytics/DebugBeacon.h"
+#include "framework/analytics/FPSService.h"
+#include "framework/analytics/LoggingService.h"
 #include "framework/core/AsyncSemaphore.h"
 #include "framework/core/AsyncUtils.h"
 #include "framework/core/DebugX.h"
@@ -159,6 +161,7 @@ void WriteToLocalLogs(const BeaconIndividuals& record, const std::string& dataJs
                                    BeaconSender::MAX_CACHED_LOG_RECORD_LENGTH, " ...");
     auto hooks = AnalyticsHooks::Current();
     if (hooks->addLogRecord) hooks->addLogRecord(stored, record.level);
+    else LoggingService::Instance().AddLogRecord(stored, record.level);
 }
 
 engine::Task<void> TrackBeaconAsync(std::string level, std::string evt, nlohmann::ordered_json data,
@@ -189,7 +192,7 @@ engine::Task<void> TrackBeaconAsync(std::string level, std::string evt, nlohmann
         record->level = level;
         record->module = moduleName;
         record->event = evt;
-        record->fps_data = hooks->fpsData ? hooks->fpsData() : nlohmann::ordered_json(nullptr);
+        record->fps_data = hooks->fpsData ? hooks->fpsData() : FPSService::Instance().GetData();
         InfraStateLogic::FillBeaconTimings(*record, now, local);
         SetMetaPropIfNotNull(*record, "level_num", InfraState::Instance->ActiveLevelNumFlat.Value());
         SetMetaPropIfNotNull(*record, "level_name", hooks->activeLevelName);

@@ -4,6 +4,7 @@
 #include "engine/async/Scheduler.h"
 #include "engine/core/Application.h"
 #include "framework/analytics/AnalyticsHooks.h"
+#include "framework/analytics/LoggingService.h"
 #include "framework/analytics/ZanticAnalytics.h"
 #include "framework/core/DebugX.h"
 #include "framework/core/TimeUtils.h"
@@ -127,7 +128,9 @@ void EngineLogForwarder::HandleLog(const std::string& message, const std::string
     const std::string product = EngineProductName;
     auto store = [&](const std::string& prefix, const std::string& level) {
         auto hooks = AnalyticsHooks::Current();
-        if (hooks->addLogRecord) hooks->addLogRecord(DebugX::CreateDatedLogMessage(prefix + message), level);
+        std::string line = DebugX::CreateDatedLogMessage(prefix + message);
+        if (hooks->addLogRecord) hooks->addLogRecord(line, level);
+        else LoggingService::Instance().AddLogRecord(line, level);
     };
     auto tracked = [&](const std::string& eventName) {
         int32_t count = ++gTrackedErrors;
