@@ -3,6 +3,7 @@
 #include "framework/analytics/FPSService.h"
 
 #include "engine/core/Time.h"
+#include "framework/core/GameClock.h"
 #include "framework/core/ProfilingUtils.h"
 
 #include <cmath>
@@ -21,7 +22,9 @@ double GameSeconds() {
         std::lock_guard lock(SourceMutex());
         f = GameTimeSource();
     }
-    return f ? f() : 0.0;
+    if (f) return f();
+    GameClock* clock = GameClock::instance.Get();
+    return clock ? static_cast<double>(clock->GameTime()) : 0.0;
 }
 
 nlohmann::ordered_json FreshHistogram() { return nlohmann::ordered_json{{"total", 0}}; }

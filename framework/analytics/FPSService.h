@@ -44,7 +44,7 @@ public:
     // end - start; 0 for a difference of one second or more.
     static double GetDelta(float end, float start);
 
-    // The game clock's time in seconds; unset: 0. Start-up points it at the game clock.
+    // Where the game-clock time (seconds) comes from; unset: the GameClock instance, 0 without one.
     static void SetGameTimeSource(std::function<double()> source);
 
     // The histogram bucket of a frame rate: chunk times the rate / chunk rounded half up; none
