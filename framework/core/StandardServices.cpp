@@ -1,0 +1,128 @@
+#include "framework/core/StandardServices.h"
+
+#include "framework/analytics/BranchService.h"
+#include "framework/analytics/ExternalAnalyticsService.h"
+#include "framework/analytics/FacebookService.h"
+#include "framework/analytics/FirebaseService.h"
+#include "framework/analytics/FPSService.h"
+#include "framework/analytics/InteractionTrackingService.h"
+#include "framework/analytics/KochavaService.h"
+#include "framework/analytics/LoggingService.h"
+#include "framework/analytics/SessionService.h"
+#include "framework/analytics/AnalyticsHooks.h"
+#include "framework/analytics/ZanticAnalytics.h"
+#include "framework/core/DebugX.h"
+#include "framework/core/GameCentral.h"
+#include "framework/core/GameCentralService.h"
+#include "framework/core/ZBase.h"
+#include "framework/device/AppInfo.h"
+#include "framework/device/DeviceAnalytics.h"
+#include "framework/device/IdentitySettings.h"
+#include "framework/device/OSUtils.h"
+#include "framework/state/InfraState.h"
+#include "framework/device/PrivacySystem.h"
+#include "framework/state/RCBase.h"
+
+namespace Zantic::Zanlib {
+
+namespace {
+
+template <typename T> ServiceCatalog::Accessor Of() {
+    return []() -> ServiceBase& { return T::Instance(); };
+}
+
+} // namespace
+
+ServiceCatalog StandardServiceCatalog() {
+    ServiceCatalog c;
+    c.loggingService = Of<LoggingService>();
+    c.fpsService = Of<FPSService>();
+    c.kochavaService = Of<KochavaService>();
+    c.sessionService = Of<SessionService>();
+    c.branchService = Of<BranchService>();
+    c.firebaseService = Of<FirebaseService>();
+    c.interactionTrackingService = Of<InteractionTrackingService>();
+    c.gameCentralService = Of<GameCentralService>();
+    c.facebookService = Of<FacebookService>();
+    c.externalAnalyticsService = Of<ExternalAnalyticsService>();
+    c.touchFlushIntervalMs = [] {
+        ConfigBase* conf = RCBase::Loader ? RCBase::conf() : nullptr;
+        return conf ? conf->touch_flush_interval_ms : 0;
+    };
+    c.doOnceWhenAllowedToCollectPII = [](std::function<void()> action) { PrivacySystem::DoOnceWhenAllowedToCollectPII(std::move(action)); };
+    c.allowedToCollectPII = [] { return PrivacySystem::AllowedToCollectPII().Value(); };
+    // The external fan-out's providers: the social network first, then the app analytics.
+    ExternalAnalyticsService::ProviderSource = [] {
+        return std::vector<ExternalAnalyticsProviderServiceBase*>{&FacebookService::Instance(), &FirebaseService::Instance()};
+    };
+    return c;
+}
+
+void InstallStandardHooks() {
+    AnalyticsHooks h;
+    h.appIdentity = [] {
+        AppIdentity id;
+        id.systemName = AppInfo::system_name;
+        id.component = AppInfo::component();
+        id.hostname = AppInfo::hostname();
+        id.env = AppInfo::env();
+        id.ver = AppInfo::ver();
+        auto [osName, osMajor] = OSUtils::GetOsData();
+        id.osName = osName;
+        id.osMajor = osMajor;
+        id.uaName = OSUtils::GetPlatform();
+        switch (OSUtils::GetDeviceType()) {
+            case OSUtils::DeviceType::Phone: id.deviceType = "Phone"; break;
+            case OSUtils::DeviceType::Tablet: id.deviceType = "Tablet"; break;
+            default: id.deviceType = "Unknown"; break;
+        }
+        id.runId = AppInfo::run_id();
+        return id;
+    };
+    h.loggingHost = [] { return IdentitySettings::Host("logging"); };
+    h.configValue = [](const std::string& key) -> std::optional<nlohmann::ordered_json> {
+        ConfigBase* conf = RCBase::Loader ? RCBase::Loader->GetConfigBase() : nullptr;
+        if (!conf) return std::nullopt;
+        std::optional<ConfigValue> v = conf->GetFieldValue(key);
+        if (!v) return std::nullopt;
+        return ConfigValueToJson(*v);
+    };
+    h.fpsData = [] { return FPSService::Instance().GetData(); };
+    h.addLogRecord = [](const std::string& line, const std::string& level) { LoggingService::Instance().AddLogRecord(line, level); };
+    h.attribution = [] { return std::optional<std::string>(KochavaService::Instance().GetAttribution()); };
+    h.deepLinkUrl = []() -> std::optional<std::string> {
+        if (ZBase::NonDeferredDeepLinkUrl.empty()) return std::nullopt;
+        return ZBase::NonDeferredDeepLinkUrl;
+    };
+    h.doOnceWhenAllowedToCollectPII = [](std::function<void()> action) { PrivacySystem::DoOnceWhenAllowedToCollectPII(std::move(action)); };
+    h.externalFirstOpen = [] { ExternalAnalyticsService::Instance().Event_FirstOpen(); };
+    h.externalLevelEnded = [](int32_t n) { ExternalAnalyticsService::Instance().Event_LevelEnded(n); };
+    h.externalAdViewed = [](float cents) { ExternalAnalyticsService::Instance().Event_AdViewed(cents); };
+    h.externalAdClicked = [] { ExternalAnalyticsService::Instance().Event_AdClicked(); };
+    AnalyticsHooks::Install(std::move(h));
+
+    DebugXHooks d;
+    d.countryCode = []() -> std::optional<std::string> {
+        InfraState* infra = InfraState::Instance;
+        if (!infra) return std::nullopt;
+        return infra->CountryCode.Value();
+    };
+    d.addLogRecord = [](const std::string& line, const std::optional<std::string>& level) {
+        LoggingService::Instance().AddLogRecord(line, level);
+    };
+    d.isProduction = [] { return AppInfo::IsProduction(); };
+    DebugX::SetHooks(std::move(d));
+
+    DeviceAnalytics::infoSink = [](const std::string& name, const nlohmann::ordered_json& data) { ZanticAnalytics::Info(name, data); };
+    DeviceAnalytics::exceptionSink = [](const std::string& name, std::exception_ptr e) { ZanticAnalytics::Exception(name, e); };
+
+    GameCentralHooks g;
+    g.idleSeconds = []() -> std::optional<float> {
+        ConfigBase* conf = RCBase::Loader ? RCBase::Loader->GetConfigBase() : nullptr;
+        if (!conf) return std::nullopt;
+        return conf->idle_sec;
+    };
+    GameCentral::SetHooks(std::move(g));
+}
+
+} // namespace Zantic::Zanlib

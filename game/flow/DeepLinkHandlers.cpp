@@ -1,0 +1,61 @@
+#include "game/flow/DeepLinkHandlers.h"
+
+#include "framework/analytics/BranchService.h"
+#include "framework/analytics/ZanticAnalytics.h"
+#include "framework/core/DebugX.h"
+#include "framework/state/InfraState.h"
+
+#include <regex>
+
+namespace Solvane {
+
+using namespace Zantic::Zanlib;
+
+std::function<void(const std::string&)> GameDeepLinks::OpenSharedBoard;
+
+void GameDeepLinks::Register() {
+    BranchService& branch = BranchService::Instance();
+    branch.RegisterForDeepLink(&SharedBoardHandler);
+    branch.RegisterForDeepLink(&LinkAttributionHandler);
+}
+
+bool GameDeepLinks::IsValidBoardId(const std::string& cid) {
+    static const std::regex pattern("^[A-Za-z0-9_-]{1,64}$");
+    return std::regex_match(cid, pattern);
+}
+
+void GameDeepLinks::SharedBoardHandler(const DeepLinkCallData& data) {
+    if (data.action != std::optional<std::string>("lvl")) return;
+    auto it = data.props.find("cid");
+    const std::string cid = it == data.props.end() ? std::string() : it->second;
+    if (!IsValidBoardId(cid)) {
+        ZanticAnalytics::Warn("deeplink.bad_board_id", {{"length", cid.size()}});
+        return;
+    }
+    if (OpenSharedBoard) OpenSharedBoard(cid);
+    else DebugX::Log("Shared board link: " + cid);
+}
+
+void GameDeepLinks::LinkAttributionHandler(const DeepLinkCallData& data) {
+    InfraState* infra = InfraState::Instance;
+    if (!infra) return;
+    const auto& current = infra->AttributionData.Values();
+    if (current.count("channel")) return;
+    std::map<std::string, std::string> record;
+    for (const auto& [k, v] : data.props) {
+        if (record.size() >= kMaxAttributionProps) break;
+        record[k.substr(0, kMaxAttributionTextLength)] = v.substr(0, kMaxAttributionTextLength);
+    }
+    if (data.action == std::optional<std::string>("install")) {
+        auto ch = data.props.find("channel");
+        record["channel"] = ch == data.props.end() ? "unknown" : ch->second.substr(0, kMaxAttributionTextLength);
+    } else {
+        record["channel"] = "Organic";
+    }
+    nlohmann::ordered_json j = nlohmann::ordered_json::object();
+    for (const auto& [k, v] : record) j[k] = v;
+    ZanticAnalytics::Info("branch.attribution", j, true);
+    infra->AttributionData.SetValues(record);
+}
+
+} // namespace Solvane

@@ -1,0 +1,36 @@
+// DeepLinkHandlers.h: the game's two deep-link handlers, registered in this order.
+//
+// Shared board: a link whose action is "lvl" opens the board named by its property "cid". The id
+// comes from outside, so only ids matching ^[A-Za-z0-9_-]{1,64}$ are handed on (others are
+// reported and dropped) before it can reach a server address or a file name.
+// Link attribution: the first link of an install sets the attribution record (InfraState
+// AttributionData): its properties, with "channel" the link's channel on an "install" link and
+// "Organic" otherwise, sent as "branch.attribution". An "install" link without a channel records
+// "unknown" as its channel rather than failing and losing the record. Properties are capped
+// (count and length) since the record is stored and resent.
+#pragma once
+
+#include "framework/analytics/DeepLinkCallData.h"
+
+#include <functional>
+#include <string>
+
+namespace Solvane {
+
+class GameDeepLinks {
+public:
+    static constexpr size_t kMaxAttributionProps = 32;      // entries kept from a link
+    static constexpr size_t kMaxAttributionTextLength = 256; // characters kept of a key or value
+
+    // Registers both handlers with the deep-link service (the game controller's creation does this).
+    static void Register();
+    // The shared-board entry; the game flow sets it (unset: a valid id is only logged).
+    static std::function<void(const std::string& cid)> OpenSharedBoard;
+
+    static void SharedBoardHandler(const Zantic::Zanlib::DeepLinkCallData& data);
+    static void LinkAttributionHandler(const Zantic::Zanlib::DeepLinkCallData& data);
+    // Whether a board id may be used.
+    static bool IsValidBoardId(const std::string& cid);
+};
+
+} // namespace Solvane
