@@ -3,6 +3,7 @@
 #include "framework/state/RemoteConfig.h"
 
 #include "engine/async/Scheduler.h"
+#include "framework/analytics/BeaconSender.h"
 #include "framework/core/DebugX.h"
 #include "framework/device/HttpUtils.h"
 #include "framework/state/ConfigEvents.h"
@@ -74,9 +75,12 @@ RemoteConfigBase::RemoteConfigBase(ConfigFactory configType, RemoteConfigOptions
     FetchMabIfNeededAsync(options_.mabRootUrl, options_.systemName, options_.lookedUpCountry);
     try {
         configData_ = LoadLocalConfigs();
+        PublishToBeaconCommons(configData_.get());
     } catch (...) {
         auto e = std::current_exception();
         trace_.localLoadException = Describe(e);
+        // No configured flush interval exists: send at once so the report leaves the device.
+        BeaconSender::Activate(0);
         ConfigEvents::Error("config.local_error", {{"err", Describe(e)}});
     }
     trace_.initialConfig = configData_ && configData_->config ? configData_->config->ToJson() : ojson();
@@ -84,6 +88,15 @@ RemoteConfigBase::RemoteConfigBase(ConfigFactory configType, RemoteConfigOptions
 }
 
 RemoteConfigBase::~RemoteConfigBase() = default;
+
+void RemoteConfigBase::PublishToBeaconCommons(const ConfigData* data) {
+    if (!data) return;
+    BeaconCommons& commons = BeaconSender::Commons();
+    commons.config_ver = data->configSettings.version;
+    ojson experiments = ojson::object();
+    for (const auto& [key, value] : *data->selectedExperimentValues) experiments[key] = ConfigValueToJson(value);
+    commons.experiments = std::move(experiments);
+}
 
 FillContext RemoteConfigBase::MakeFillContext() const {
     FillContext c;
@@ -227,6 +240,7 @@ engine::Task<void> RemoteConfigBase::FetchRemoteConfigsAsync(std::vector<std::pa
                 ConfigEvents::Error("config.remote_local_content_conflict");
         }
         if (!configData_) throw std::runtime_error("No configuration data");
+        PublishToBeaconCommons(configData_.get());
         remoteConfigLoaded_ = true;
         Process().remoteConfigLoadDone.TrySetResult(true);
         OnConfigBaseLoaded.Invoke(configData_->config.get());

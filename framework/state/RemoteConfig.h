@@ -116,6 +116,9 @@ public:
     static std::set<std::string>& OverrideAllowList();
     // Whether this is a development build (every override passes).
     static bool IsDevelopmentBuild();
+    // Copies the data's settings version and experiment values into the telemetry common block
+    // (config_ver, experiments); called after every change of them. Null data writes nothing.
+    static void PublishToBeaconCommons(const ConfigData* data);
 
     // ---- Fill ----
     // Fills data.config (a new object, or the existing one when append), updating the sticky

@@ -33,6 +33,7 @@ engine::Task<void> RemoteConfigBase::ChangeExperimentValue(std::string propName,
         ConfigValue converted = ValueAsExpectedType(*data.config, propName, newValue);
         data.config->SetFieldValue(propName, converted);
         (*data.selectedExperimentValues)[propName] = converted;
+        PublishToBeaconCommons(&data);
         co_await PersistStickyConfigValues(data.stickyPropertyValues);
     } catch (...) {
         ConfigEvents::Exception("config.ChangeExperimentValue", std::current_exception());
