@@ -1,5 +1,8 @@
 #include "game/world/LevelSerializer.h"
 
+#include "engine/platform/NativeAlert.h"
+#include "framework/analytics/ZanticAnalytics.h"
+
 #include "game/world/Colors.h"
 #include "game/world/LightAffectors.h"
 #include "game/world/WorldComponents.h"
@@ -156,7 +159,8 @@ engine::SceneObject* LevelSerializer::InstantiateFromItemID(const std::string& i
     }
     if (!file) {
         errors_.push_back("No PlaygroundItem found with code: " + itemCode);
-        engine::Log::Warning("InstantiateFromItemID: No PlaygroundItem found with code: " + itemCode);
+        Zantic::Zanlib::ZanticAnalytics::Warn("InstantiateFromItemID",
+                                              {{"err", "No PlaygroundItem found with code: " + itemCode}});
         return nullptr;
     }
     engine::SceneObject& piece = engine::SceneLoader::InstantiateTemplate(*file, parent);
@@ -201,7 +205,9 @@ std::vector<engine::SceneObject*> LevelSerializer::Deserialize(std::string_view 
             for (engine::SceneObject* p : pieces) engine::DestroyImmediate(p);
             throw LevelFileError("had errors deserializing the level: " + errors_.front());
         }
-        engine::Log::Error("Had an error loading the level: " + errors_.front());
+        // Server boards keep what could be built; the player is told, the caller does not wait.
+        engine::Log::Warning("level file: " + errors_.front());
+        engine::NativeAlert::Show("Error", "Had an error loading the level");
     }
     PairPortals(pieces);
     if (takeRecordingData) record_ = data.record;

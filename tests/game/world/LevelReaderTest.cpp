@@ -2,6 +2,8 @@
 // the trace report.
 #include "TraceFixture.h"
 
+#include "engine/platform/NativeAlert.h"
+
 #include "game/world/GameState.h"
 #include "game/world/LightAffectors.h"
 #include "game/world/LightCollector.h"
@@ -56,11 +58,22 @@ TEST_F(LevelReaderTest, PlainEnvelopeWithAnUnknownCodeBuildsNothing) {
     EXPECT_EQ(root_->ChildCount(), 0u);
 }
 
-TEST_F(LevelReaderTest, ServerFormKeepsTheGoodPieces) {
+TEST_F(LevelReaderTest, ServerFormKeepsTheGoodPiecesAndTellsThePlayer) {
+    engine::NativeAlert::Reset();
     std::string text = R"({"content":)" + Items(R"({"id":"orb","uid":"abc"},{"id":"zzz"},{"id":"wall"})") + "}";
     auto pieces = serializer_->Deserialize(text, root_, true, true);
     EXPECT_EQ(pieces.size(), 2u);
     ASSERT_EQ(serializer_->LastErrors().size(), 1u);
+    auto alerts = engine::NativeAlert::Shown();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0].title, "Error");
+    EXPECT_EQ(alerts[0].message, "Had an error loading the level");
+}
+
+TEST_F(LevelReaderTest, PlainEnvelopeErrorsShowNoAlert) {
+    engine::NativeAlert::Reset();
+    EXPECT_THROW(serializer_->Deserialize(Items(R"({"id":"zzz"})"), root_, false, true), LevelFileError);
+    EXPECT_TRUE(engine::NativeAlert::Shown().empty());
 }
 
 TEST_F(LevelReaderTest, ColourSuffixAndColorIdRecolourPieces) {

@@ -1,0 +1,42 @@
+#include "engine/platform/NativeAlert.h"
+
+#include "engine/async/Scheduler.h"
+#include "engine/core/Log.h"
+
+#include <utility>
+
+namespace engine {
+
+namespace {
+struct AlertState {
+    std::vector<AlertRequest> shown;
+    NativeAlert::AnswerHook hook;
+};
+AlertState& S() {
+    static AlertState s;
+    return s;
+}
+} // namespace
+
+void NativeAlert::Show(const std::string& title, const std::string& message, std::vector<std::string> buttons,
+                       AnswerCallback onAnswer) {
+    if (buttons.empty()) buttons.push_back("OK");
+    AlertRequest req{title, message, std::move(buttons)};
+    S().shown.push_back(req);
+    Log::Info("alert: " + title + ": " + message);
+    if (!onAnswer) return;
+    // The dialog answers later, never inside Show: callers may still be setting up.
+    Scheduler::Main().Post([req, onAnswer = std::move(onAnswer)] {
+        int button = S().hook ? S().hook(req) : 0;
+        if (button < 0 || button >= static_cast<int>(req.buttons.size())) button = 0;
+        onAnswer(button);
+    });
+}
+
+std::vector<AlertRequest> NativeAlert::Shown() { return S().shown; }
+
+void NativeAlert::SetAnswerHook(AnswerHook hook) { S().hook = std::move(hook); }
+
+void NativeAlert::Reset() { S() = AlertState{}; }
+
+} // namespace engine

@@ -1,0 +1,36 @@
+// NativeAlert.h: the platform's alert dialog, standing in for the phone's native one.
+// Every alert is recorded and logged; the answer comes from the answer hook (a test, or the
+// in-game modal window once it exists) at the next frame. Without a hook the first button is
+// taken, as a player dismissing the dialog would. Main thread.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+struct AlertRequest {
+    std::string title;                 // dialog title
+    std::string message;               // dialog text
+    std::vector<std::string> buttons;  // button labels, left to right
+};
+
+class NativeAlert {
+public:
+    // Index of the pressed button.
+    using AnswerCallback = std::function<void(int button)>;
+    // Chooses the pressed button for a request.
+    using AnswerHook = std::function<int(const AlertRequest&)>;
+
+    // Shows an alert; `onAnswer` (optional) runs at a later frame with the pressed button.
+    static void Show(const std::string& title, const std::string& message,
+                     std::vector<std::string> buttons = {"OK"}, AnswerCallback onAnswer = {});
+    // Every alert shown so far, oldest first.
+    static std::vector<AlertRequest> Shown();
+    static void SetAnswerHook(AnswerHook hook);
+    // Forgets the alerts and the hook (tests).
+    static void Reset();
+};
+
+} // namespace engine
