@@ -1,83 +1,88 @@
 // Config.h: the game's configuration keys, as one typed object.
 //
-// The remote configuration fills every field from the shipped defaults, the cached and remote
-// settings, experiments and overrides; readers take the field at the moment of use
-// (`GameConf().max_raycasts`), never a copy kept across frames.
+// Config is the framework's ConfigBase plus the game's keys, declared once in
+// SOLVANE_CONFIG_FIELDS (kind, name, relevance conditions). Fields have no initial values: every
+// value comes from the settings, so the shipped "config.<platform>" resources carry one for each
+// key (a game test checks that no key is missing and none is unknown). Text keys may be none,
+// hence std::optional<std::string>; read them with `.value_or("")`.
 //
-// Until the framework's configuration base lands, `Config` derives from `ConfigBaseSeam`, a
-// stand-in carrying the few framework keys the light puzzle reads (`level_map`, `vis_sparks`,
-// `vis_screen_shake`). Replacing that one base with the framework's `ConfigBase` is the only
-// change the switch needs; the defaults below then move into the shipped config resources.
+// Readers take the field at the moment of use (`GameConf().max_raycasts`), never a copy kept
+// across frames: the remote phase refills the same object in place.
 #pragma once
+
+#include "framework/state/ConfigBase.h"
 
 #include <string>
 
 namespace Solvane {
 
-// Stand-in for the framework's configuration base: the framework keys the game reads.
-struct ConfigBaseSeam {
-    std::string level_map = "flat_cool";  // which level map; "PLAY" keeps stored poses
-    bool vis_sparks = true;               // spark effects where beams strike pieces
-    bool vis_screen_shake = true;         // screen shakes play
+// "key differs from value": relevant while the key's chosen value is not `value`.
+inline Zantic::Zanlib::RelevantIfAttribute RelNe(std::string key, Zantic::Zanlib::ConfigValue value) {
+    return {std::move(key), true, std::move(value), std::nullopt};
+}
+
+// The game's keys, in declaration order (after the framework's).
+#define SOLVANE_CONFIG_FIELDS(X) \
+    X(Text, aim)                             /* ruler and aiming style: legacy, glass, legacy_glass, gol */ \
+    X(Int, max_raycasts)                     /* depth bound of one beam when a source sets none */ \
+    X(Text, ui3)                             /* screen generation ("new", "new_big", else old) */ \
+    X(Float, ui_win_buttons_delay)           /* seconds before the win screen's buttons show */ \
+    X(Float, background_intensity)           /* touch-plane tint; >= 1 leaves it untinted */ \
+    X(Text, background)                      /* "grid", "rotate" or a picture index */ \
+    X(Bool, backgroung_pg)                   /* the sandbox switches the background when it opens */ \
+    X(Bool, playground)                      /* the sandbox is offered */ \
+    X(Bool, edit_level2, RelOn("playground"))  /* edit-level button on every level */ \
+    X(Bool, intro)                           /* intro at start-up */ \
+    X(Bool, aab)                             /* ad-block guard */ \
+    X(Bool, disable_ads_for_no_connectivity) /* record connectivity-based ad switch-off */ \
+    X(Bool, snap_rotate_default)             /* default of rotation snapping */ \
+    X(Bool, snap_grid_default)               /* default of grid snapping */ \
+    X(Bool, pp_hdr)                          /* default of the bloom post-processing */ \
+    X(Bool, lens_glow)                       /* glass (not mirrors) shows a glow quad */ \
+    X(Int, skip_after_sec)                   /* skip button: <0 never, 0 at once, else after seconds */ \
+    X(Text, skip_effect, RelNe("skip_after_sec", ConfigValue(int32_t(-1)))) /* "glow", "grad" or none */ \
+    X(Bool, ctrl_move_while_rotate)          /* a piece also moves under two fingers */ \
+    X(Text, ctrl_precision_touch)            /* "off" disables precision touch */ \
+    X(Bool, ctrl_precision_hint)             /* HUD hint while precision touch is active */ \
+    X(Text, rate_level_text)                 /* rate, like, cool, none */ \
+    X(Bool, rate_level_comment2, RelNe("rate_level_text", ConfigValue(std::string("none")))) /* comment field */ \
+    X(Text, haptic_type)                     /* words "orb" and "contact" turn haptics on */ \
+    X(Text, sandbox_subtitle, RelOn("playground"))          /* subtitle of the sandbox tile */ \
+    X(Int, sandbox_stars_to_unlock, RelOn("playground"))    /* stars that unlock the sandbox */ \
+    X(Bool, sandbox_gamehud_btn, RelOn("playground"))       /* HUD button that opens the sandbox */ \
+    X(Text, rv_disable_when, RelOn("ads_show_interstitial")) /* none, always, ready */ \
+    X(Int, rv_disable_ads_minutes, RelNe("rv_disable_when", ConfigValue(std::string("none")))) /* ad pause (0 rest of run, <0 none) */ \
+    X(Int, rv_disable_min_views, RelNe("rv_disable_when", ConfigValue(std::string("none"))))   /* interstitials before the offer */ \
+    X(Bool, tutorial_skipable3)              /* a touch ends the rotate demonstration */ \
+    X(Bool, grav_lensing)                    /* black holes distort the background */ \
+    X(Text, light_collector_rate)            /* "fixed": each beam adds 1 */ \
+    X(Bool, text_hints, RelContains("level_map", "flat_cool"))  /* in-level text hints */ \
+    X(Bool, hide_ruler_hints_after_success, RelNe("aim", ConfigValue(std::string("legacy")))) /* ruler hints go once the move is known */ \
+    X(Bool, unlock_aim_only_when_required)   /* rotation only in levels that need it */ \
+    X(Bool, music_gamehud_btn)               /* HUD music button */ \
+    X(Bool, win_screen_close_btn)            /* win screen close button */ \
+    X(Text, sound_star_win)                  /* win-screen star sounds */ \
+    X(Bool, win_do_better)                   /* encourage a replay below three stars */ \
+    X(Bool, win_recording)                   /* record every level while played */ \
+    X(Int, offer_2x_stars_interval, RelOn("rank_system"))   /* star-doubling offer every N levels (0 off) */ \
+    X(Text, skip_image, RelNe("skip_after_sec", ConfigValue(int32_t(-1)))) /* read by scene references */ \
+    X(Bool, big_next)                        /* read by scene references */ \
+    X(Bool, instant_play)                    /* read by scene references */ \
+    X(Bool, sandbox_unlock_with_rv, RelOn("playground"))      /* read by scene references */ \
+    X(Bool, sandbox_unlock_stars_status, RelOn("playground")) /* read by scene references */ \
+    X(Bool, new_buttons)                     /* read by scene references */ \
+    X(Text, vignette)                        /* read by scene references */ \
+    X(Text, vis_line_material)               /* beam material chosen by key */
+
+// The game's configuration class; the loader is RemoteConfig<Config>.
+struct Config : Zantic::Zanlib::ConfigBase {
+    ZAN_CONFIG_CLASS(Config, Zantic::Zanlib::ConfigBase, SOLVANE_CONFIG_FIELDS)
 };
 
-struct Config : ConfigBaseSeam {
-    std::string aim = "glass";                  // ruler and aiming style: legacy, glass, legacy_glass, gol
-    int max_raycasts = 40;                      // depth bound of one beam when a source sets none
-    std::string ui3 = "new";                    // screen generation ("new", "new_big", else old)
-    float ui_win_buttons_delay = 1.0f;          // seconds before the win screen's buttons show
-    float background_intensity = 1.0f;          // touch-plane tint; >= 1 leaves it untinted
-    std::string background = "rotate";          // "grid", "rotate" or a picture index
-    bool backgroung_pg = true;                  // the sandbox switches the background when it opens
-    bool playground = true;                     // the sandbox is offered
-    bool edit_level2 = false;                   // edit-level button on every level
-    bool intro = true;                          // intro at start-up
-    bool aab = false;                           // ad-block guard
-    bool disable_ads_for_no_connectivity = false;  // record connectivity-based ad switch-off
-    bool snap_rotate_default = true;            // default of rotation snapping
-    bool snap_grid_default = false;             // default of grid snapping
-    bool pp_hdr = true;                         // default of the bloom post-processing
-    bool lens_glow = true;                      // glass (not mirrors) shows a glow quad
-    int skip_after_sec = 60;                    // skip button: <0 never, 0 at once, else after seconds
-    std::string skip_effect = "glow";           // "glow", "grad" or none
-    bool ctrl_move_while_rotate = true;         // a piece also moves under two fingers
-    std::string ctrl_precision_touch = "on";    // "off" disables precision touch
-    bool ctrl_precision_hint = true;            // HUD hint while precision touch is active
-    std::string rate_level_text = "like";       // rate, like, cool, none
-    bool rate_level_comment2 = false;           // the rating prompt has a comment field
-    std::string haptic_type = "contact_orb";    // words "orb" and "contact" turn haptics on
-    std::string sandbox_subtitle = "";          // subtitle of the sandbox tile
-    int sandbox_stars_to_unlock = 30;           // stars that unlock the sandbox
-    bool sandbox_gamehud_btn = false;           // HUD button that opens the sandbox
-    std::string rv_disable_when = "none";       // none, always, ready
-    int rv_disable_ads_minutes = 30;            // length of the ad pause (0 rest of run, <0 none)
-    int rv_disable_min_views = 3;               // interstitials before the offer
-    bool tutorial_skipable3 = true;             // a touch ends the rotate demonstration
-    bool grav_lensing = true;                   // black holes distort the background
-    std::string light_collector_rate = "intensity";  // "fixed": each beam adds 1
-    bool text_hints = true;                     // in-level text hints
-    bool hide_ruler_hints_after_success = true; // ruler hints go once the move is known
-    bool unlock_aim_only_when_required = false; // rotation only in levels that need it
-    bool music_gamehud_btn = false;             // HUD music button
-    bool win_screen_close_btn = false;          // win screen close button
-    std::string sound_star_win = "orchestra";   // win-screen star sounds
-    bool win_do_better = true;                  // encourage a replay below three stars
-    bool win_recording = false;                 // record every level while played
-    int offer_2x_stars_interval = 0;            // star-doubling offer every N levels (0 off)
-    // Read by no code by field; scene references may name them.
-    std::string skip_image = "";
-    bool big_next = false;
-    bool instant_play = false;
-    bool sandbox_unlock_with_rv = false;
-    bool sandbox_unlock_stars_status = false;
-    bool new_buttons = false;
-    std::string vignette = "";
-    std::string vis_line_material = "";
-};
-
-// The run's configuration object (what the bootstrap's `Conf` will hand out).
+// The run's configuration object: the loader's once one exists, else a stand-alone object
+// filled from the shipped settings (tools and tests without a bootstrap).
 Config& GameConf();
-// Back to the defaults (tests).
+// Refills the stand-alone object from the shipped settings (tests).
 void ResetGameConf();
 
 } // namespace Solvane

@@ -9,7 +9,7 @@
 namespace Solvane {
 
 bool LightCollector::HitByLight(const LightSource& source, float intensity) {
-    return LightCollectorCore::HitByLight(source.ColorID, BeamShare(intensity, GameConf().light_collector_rate));
+    return LightCollectorCore::HitByLight(source.ColorID, BeamShare(intensity, GameConf().light_collector_rate.value_or("")));
 }
 
 void LightCollector::Clear() { LightCollectorCore::Clear(engine::Time::FrameCount()); }

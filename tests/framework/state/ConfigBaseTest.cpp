@@ -79,7 +79,7 @@ TEST(ConfigBaseTest, ShippedSettingsOfBothPlatformsFillEveryFrameworkKey) {
         EXPECT_FALSE(events.Has("config.cast_fail")) << platform;
         for (const auto& f : ConfigBase::ClassFields().Fields())
             EXPECT_TRUE(data.configSettings.propSettings.count(f.name)) << platform << ": " << f.name;
-        EXPECT_EQ(data.config->level_map, std::string("main"));
+        EXPECT_EQ(data.config->level_map, std::string("flat_cool"));
     }
 }
 
