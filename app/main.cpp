@@ -4,12 +4,14 @@
 #include "app/HeadlessCommand.h"
 
 #include "app/TraceCommand.h"
+#include "app/ScreenshotCommand.h"
 
 #include <cstdio>
 #include <cstring>
 
 int main(int argc, char** argv) {
     if (argc > 1 && std::strcmp(argv[1], "trace") == 0) return RunTraceCommand(argc - 2, argv + 2);
+    if (int rc = app::TryRunLevelCommands(argc, argv); rc >= 0) return rc;
     app::CommandLine cmd(argc, argv);
     if (cmd.Has("--version")) {
         std::printf("solvane %s\n", SOLVANE_VERSION);
