@@ -1,0 +1,91 @@
+#include "game/flow/Z.h"
+
+#include "engine/core/ComponentRegistry.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
+#include "framework/core/GameCentral.h"
+#include "framework/core/GameClock.h"
+#include "framework/core/StandardServices.h"
+#include "framework/core/StartupComponents.h"
+#include "framework/core/ZanlibInfraServiceManager.h"
+#include "framework/device/AppInfo.h"
+#include "framework/device/IdentitySettings.h"
+#include "framework/device/PrivacySystem.h"
+#include "game/flow/DeepLinkHandlers.h"
+#include "game/flow/FrameMarkers.h"
+
+namespace Solvane {
+
+using namespace Zantic::Zanlib;
+
+namespace {
+
+// The privacy system's scene object: its creation step is the system's.
+class PrivacySystemHost : public engine::Component {
+protected:
+    void Awake() override { PrivacySystem::RunCreationStep(); }
+};
+
+} // namespace
+
+void Z::InitAppInfo() {
+    IdentityLoadResult loaded = IdentitySettings::Load();
+    if (!loaded.ok) engine::Log::Warning("Identity settings not loaded (" + loaded.file.string() + "): " + loaded.error);
+    AppInfo::ApplyIdentity();
+    AppInfo::game_name = "Solvane";
+    AppInfo::admob_adunit_ios_interstitial_single = AppInfo::admob_adunit_ios_interstitial;
+    AppInfo::admob_adunit_android_interstitial_single = AppInfo::admob_adunit_android_interstitial;
+    AppInfo::fban_adunit_interstitial_single_ios = AppInfo::fban_adunit_interstitial_ios;
+    AppInfo::fban_adunit_interstitial_single_android = AppInfo::fban_adunit_interstitial_android;
+    AppInfo::ironsource_adunit_android_interstitial_single = "single";
+    AppInfo::ironsource_adunit_ios_interstitial_single = "single";
+    AppInfo::admob_adunit_ios_banner.clear();
+    AppInfo::admob_adunit_ios_native.clear();
+    AppInfo::admob_adunit_android_native.clear();
+    AppInfo::first_app_ver_with_guid_as_hostname = "14.52";
+    AppInfo::Init("solvane");
+}
+
+void Z::EssentialInit() {
+    EssentialInitStart();
+    InitAppInfo();
+    // Telemetry, the debug log and the hub read the rest of the framework through these.
+    InstallStandardHooks();
+    ZanlibInfraServiceManager::SetCatalog(StandardServiceCatalog());
+    EssentialInitEnd();
+}
+
+void Z::DisableEngineAnalytics() { engine::Log::Info("Engine analytics disabled"); }
+
+void Z::Register() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    RegisterStartupComponents();
+    RegisterFrameMarkers();
+    auto& registry = engine::ComponentRegistry::Instance();
+    if (!registry.Find<Z>()) registry.Register<Z>("Z", kScriptOrder).Field("LogsDisplayTemplate", &Z::LogsDisplayTemplate);
+    if (!registry.Find<PrivacySystemHost>()) registry.Register<PrivacySystemHost>("PrivacySystem");
+    if (!registry.Find<GameClock>()) registry.Register<GameClock>("GameClock");
+    engine::Engine::AddStartupHook(engine::StartupStage::Earliest, &Z::EssentialInit);
+    engine::Engine::AddStartupHook(engine::StartupStage::BeforeFirstScene, &Z::DisableEngineAnalytics);
+}
+
+void Z::BuildFirstScene(engine::World& world) {
+    world.BeginBatch();
+    engine::SceneObject& root = world.CreateObject("Zanlib");
+    world.CreateObject("Z", &root).AddComponent<Z>();
+    world.CreateObject("PrivacySystem", &root).AddComponent<PrivacySystemHost>();
+    world.CreateObject("ZanlibInfraServiceManager", &root).AddComponent<ZanlibInfraServiceManager>();
+    world.CreateObject("GameCentral", &root).AddComponent<GameCentral>();
+    world.CreateObject("GameClock", &root).AddComponent<GameClock>();
+    engine::SceneObject& game = world.CreateObject("Game");
+    world.CreateObject("FrameStart", &game).AddComponent<FrameStart>();
+    world.CreateObject("FrameEnd", &game).AddComponent<FrameEnd>();
+    world.EndBatch();
+    GameDeepLinks::Register();
+}
+
+} // namespace Solvane

@@ -1,0 +1,39 @@
+// Z.h: the game's bootstrap, on the framework's TypedZBase with the game's Config and State.
+//
+// Z::Register binds EssentialInit to the engine's earliest start-up hook and
+// DisableEngineAnalytics to the hook just before the first scene, and registers the start-up
+// components (Z at -9999, the service manager at -500, the hub at -10, the frame markers first
+// and last). BuildFirstScene makes the first scene's start-up objects in one batch, so every
+// creation step runs in script order before any start step.
+#pragma once
+
+#include "framework/core/ZBase.h"
+#include "game/world/Config.h"
+#include "game/world/GameState.h"
+
+namespace engine { class World; }
+
+namespace Solvane {
+
+// The configuration type the bootstrap loads. The game's Config does not derive from the
+// framework's ConfigBase yet, so until it does the bootstrap loads the framework's keys alone
+// (the game still reads its own keys from GameConf()).
+using BootConfig = Zantic::Zanlib::ConfigBase;
+
+class Z : public Zantic::Zanlib::TypedZBase<BootConfig, State> {
+public:
+    // Essential start, identity, essential end.
+    static void EssentialInit();
+    // Fills AppInfo from the identity settings, then AppInfo.Init("solvane").
+    static void InitAppInfo();
+    // The engine's own analytics off (here: there is none to switch; one console line says so).
+    static void DisableEngineAnalytics();
+
+    // Hooks and component types; once per process (later calls do nothing).
+    static void Register();
+    // The first scene's start-up objects: bootstrap, privacy system, service manager, hub, game
+    // clock, frame markers.
+    static void BuildFirstScene(engine::World& world);
+};
+
+} // namespace Solvane

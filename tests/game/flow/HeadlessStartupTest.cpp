@@ -1,0 +1,125 @@
+// The program's headless run against loopback servers, as a separate process per run (a run is
+// a process: its statics, root state and services exist once).
+#include "tests/support/LoopbackServer.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::ordered_json;
+
+fs::path RepoAssets() {
+    const char* a = std::getenv("SOLVANE_ASSETS");
+    return a && *a ? fs::path(a) : fs::path(SOLVANE_SOURCE_DIR) / "assets";
+}
+
+class HeadlessStartupTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // Assets: the shipped resources, and an identity whose hosts are the loopback server.
+        assets_ = dir_.Path() / "assets";
+        fs::create_directories(assets_);
+        fs::create_directory_symlink(fs::absolute(RepoAssets() / "resources"), assets_ / "resources");
+        Json identity = Json::parse(std::ifstream(RepoAssets() / "identity.json"));
+        for (auto it = identity["hosts"].begin(); it != identity["hosts"].end(); ++it) it.value() = server_.BaseUrl();
+        std::ofstream(assets_ / "identity.json") << identity.dump(2);
+        server_.Route("/", {200, R"({"cc":"US"})"});          // the country lookup
+        server_.Route("/solvane/config.android.json", {403, ""}); // no remote settings
+        server_.SetDefault({200, "{}"});
+    }
+
+    // Runs `solvane --headless` with these arguments; returns its stdout.
+    std::string Run(const std::string& args) {
+        const fs::path out = dir_.Path() / "out.txt";
+        std::string cmd = "SOLVANE_ASSETS='" + assets_.string() + "' '" + std::string(SOLVANE_BINARY) +
+                          "' --headless --data-dir '" + (dir_.Path() / "data").string() + "' " + args + " > '" + out.string() +
+                          "' 2>'" + (dir_.Path() / "err.txt").string() + "'";
+        EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+        std::stringstream ss;
+        ss << std::ifstream(out).rdbuf();
+        return ss.str();
+    }
+
+    // Every request in arrival order, as "GET beacon:<event>", "GET config", "POST <event>,<event>".
+    std::vector<std::string> Timeline() const {
+        std::vector<std::string> out;
+        for (const auto& r : server_.Requests()) {
+            if (r.path == "/p1" && r.method == "GET") {
+                out.push_back("beacon:" + Json::parse(r.Param("__req"))["event"].get<std::string>());
+            } else if (r.path == "/p1" && r.method == "POST") {
+                const Json body = Json::parse(r.body);
+                for (const Json& b : body["beacons"]) out.push_back(b["event"].get<std::string>());
+            } else if (r.path == "/solvane/config.android.json") {
+                out.push_back("config");
+            } else if (r.path == "/") {
+                out.push_back("geo");
+            }
+        }
+        return out;
+    }
+    static size_t IndexOf(const std::vector<std::string>& v, const std::string& x) {
+        for (size_t i = 0; i < v.size(); ++i)
+            if (v[i] == x) return i;
+        return v.size();
+    }
+
+    testsupport::TempDir dir_;
+    testsupport::LoopbackServer server_;
+    fs::path assets_;
+};
+
+TEST_F(HeadlessStartupTest, FirstAndLaterRunsShowTheStartUpOrder) {
+    std::string out = Run("--frames 60");
+    Json result = Json::parse(out);
+    EXPECT_GE(result["frames"].get<int>(), 60);
+    std::vector<std::string> t = Timeline();
+    ASSERT_FALSE(t.empty());
+    // The sanity beacon, the configuration fetch and the country lookup start in that order at
+    // start-up; they travel in parallel, so only their precedence over telemetry is fixed.
+    const size_t sanity = IndexOf(t, "beacon:app.sanity"), config = IndexOf(t, "config"), geo = IndexOf(t, "geo");
+    ASSERT_LT(sanity, t.size());
+    ASSERT_LT(config, t.size());
+    ASSERT_LT(geo, t.size());
+    // Telemetry leaves only after the configuration and the country are known.
+    for (size_t i = 0; i < t.size(); ++i)
+        if (t[i].rfind("beacon:", 0) != 0 && t[i] != "config" && t[i] != "geo") {
+            EXPECT_GT(i, sanity) << t[i];
+            EXPECT_GT(i, config) << t[i];
+            EXPECT_GT(i, geo) << t[i];
+        }
+    const size_t firstOpen = IndexOf(t, "app.first_open"), sessionStart = IndexOf(t, "app.session_start");
+    const size_t close = IndexOf(t, "app.close");
+    // An install's first run: "app.first_open", then "app.open", then "app.session_start".
+    EXPECT_LT(firstOpen, IndexOf(t, "app.open"));
+    EXPECT_LT(IndexOf(t, "app.open"), sessionStart);
+    EXPECT_LT(sessionStart, close);
+    EXPECT_LT(close, t.size());  // the quit's own "app.close" reached the endpoint in its flush
+    // Only the hub's second "app.close", raised as the engine ends the run, may stay behind.
+    EXPECT_LE(result["beacons_queued"].get<int>(), 1);
+
+    server_.ClearRequests();
+    Run("--frames 60");
+    t = Timeline();
+    EXPECT_EQ(IndexOf(t, "app.first_open"), t.size());
+    EXPECT_LT(IndexOf(t, "app.open"), IndexOf(t, "app.session_start"));
+    EXPECT_LT(IndexOf(t, "app.session_start"), IndexOf(t, "app.close"));
+}
+
+TEST_F(HeadlessStartupTest, BadArgumentsExitWithCodeTwo) {
+    std::string cmd = "'" + std::string(SOLVANE_BINARY) + "' --headless --frames -3 > /dev/null 2>&1";
+    int rc = std::system(cmd.c_str());
+    EXPECT_EQ(WEXITSTATUS(rc), 2);
+}
+
+} // namespace
