@@ -15,12 +15,7 @@ namespace engine { class World; }
 
 namespace Solvane {
 
-// The configuration type the bootstrap loads. The game's Config does not derive from the
-// framework's ConfigBase yet, so until it does the bootstrap loads the framework's keys alone
-// (the game still reads its own keys from GameConf()).
-using BootConfig = Zantic::Zanlib::ConfigBase;
-
-class Z : public Zantic::Zanlib::TypedZBase<BootConfig, State> {
+class Z : public Zantic::Zanlib::TypedZBase<Config, State> {
 public:
     // Essential start, identity, essential end.
     static void EssentialInit();
