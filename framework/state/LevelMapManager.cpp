@@ -4,6 +4,7 @@
 #include "framework/core/DebugX.h"
 #include "framework/state/ConfigEvents.h"
 #include "framework/state/InfraState.h"
+#include "framework/state/LevelBandit.h"
 #include "framework/state/Mab.h"
 #include "framework/state/RCBase.h"
 #include "framework/state/StorageUtils.h"
@@ -103,6 +104,8 @@ ActualLevelSets ActualLevelSets::FromJson(const ojson& j) {
 LevelMapManager::LevelMapManager(std::map<std::string, std::vector<std::string>> staticLevelMaps)
     : staticLevelMaps_(std::move(staticLevelMaps)) {}
 
+LevelMapManager::~LevelMapManager() = default;
+
 void LevelMapManager::AwakeInit(std::optional<std::string> levelMap) {
     if (currLevels_) throw std::logic_error("Cannot load levels more than once");
     std::string name = levelMap ? *levelMap : std::string();
@@ -139,6 +142,11 @@ void LevelMapManager::AwakeInit(std::optional<std::string> levelMap) {
     for (const auto& s : currLevels_->sets)
         for (const auto& slot : s.levels)
             if (slot.name.find('|') != std::string::npos) mab_active = true;
+    if (mab_active) {
+        bandit_ = std::make_unique<LevelBandit>(banditKeys ? *banditKeys : LevelBanditKeys::FromConfig(RCBase::conf()));
+        mab_default_levels = bandit_->MAB_Init(*currLevels_, level_map_name_, mab_mode == MABMode::Full);
+        SaveLevelsToDisk();
+    }
 }
 
 bool LevelMapManager::TryLoadLevelsFromDisk() {
@@ -291,7 +299,9 @@ std::optional<std::string> LevelMapManager::GetAndCollapseLevelNameBy1BasedLevel
     SerializedLevelInfo& slot = s->levels[static_cast<size_t>(n - 1)];
     if (slot.collapsed) return slot.name;
     std::string name = slot.name;
-    if (name.find('|') != std::string::npos) name = ResolveVariants(n, *s, name);
+    if (mab_mode == MABMode::Full && bandit_) name = bandit_->MAB_GetAndCollapseLevelName(*currLevels_, n, set);
+    if (name.find('|') != std::string::npos)
+        name = bandit_ ? bandit_->MAB_ResolveVariants(*currLevels_, n, set, name) : ResolveVariants(n, *s, name);
     slot.collapsed = true;
     SaveLevelsToDisk();
     return name;

@@ -8,12 +8,14 @@
 // of the configured name, then the shipped first map. Sound forms kept here: a torn saved file
 // reads as absent (the shipped map follows); a fallback map is saved under its own name, so a
 // later update that adds the configured map still loads it; a stored active set or slot outside
-// the map is clamped and reported. Main thread.
+// the map is clamped and reported. A map name with "MAB_", or any slot with alternatives, starts
+// the level bandit (LevelBandit.h) at load; it places slots on their first collapse. Main thread.
 #pragma once
 
 #include <nlohmann/json.hpp>
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -71,6 +73,9 @@ struct LevelID {
 
 enum class MABMode { None = 0, Full = 1, Sort = 2, Variants = 3 };
 
+class LevelBandit;
+struct LevelBanditKeys;
+
 // ---- LevelMapManager ----------------------------------------------------------------------
 
 class LevelMapManager {
@@ -78,6 +83,7 @@ public:
     static LevelMapManager* Instance;
 
     explicit LevelMapManager(std::map<std::string, std::vector<std::string>> staticLevelMaps = {});
+    ~LevelMapManager();
 
     // Loads the map named by `levelMap` (the configuration's level_map when none) and follows
     // the active level. A second call throws "Cannot load levels more than once".
@@ -108,6 +114,10 @@ public:
     int mab_default_levels = 0;     // slots kept as shipped under the bandit
     const std::string& LevelMapName() const { return level_map_name_; }
     const ActualLevelSets* CurrLevels() const { return currLevels_ ? &*currLevels_ : nullptr; }
+    // The level bandit, or null while it does not run.
+    LevelBandit* Bandit() const { return bandit_.get(); }
+    // The bandit's keys; none: read from the configuration at load (tests set them).
+    std::shared_ptr<LevelBanditKeys> banditKeys;
 
 private:
     bool TryLoadLevelsFromDisk();
@@ -119,6 +129,7 @@ private:
     std::string level_map_name_;                                   // configured name without "MAB_"
     std::optional<ActualLevelSets> currLevels_;                    // the loaded map
     std::map<std::string, std::vector<std::string>> staticLevelMaps_; // the game's table, held
+    std::unique_ptr<LevelBandit> bandit_;                          // while mab_active
 };
 
 } // namespace Zantic::Zanlib
