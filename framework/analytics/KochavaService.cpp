@@ -69,12 +69,13 @@ std::string KochavaService::GetAttribution() const {
 
 void KochavaService::OnAttributionChange(const std::string& text) {
     nlohmann::ordered_json document;
+    AttribData summary;  // an unreadable payload keeps the empty summary
     try {
         document = nlohmann::ordered_json::parse(text);
-    } catch (const std::exception& e) {
+        summary = ExtractAttribData(document);
+    } catch (const nlohmann::json::parse_error& e) {
         document = {{"jsonText", text}, {"parseError", e.what()}};
     }
-    AttribData summary = ExtractAttribData(document);
     nlohmann::ordered_json head = {{"attrib_data", summary.ToJson()}};
     ZanticAnalytics::Info("kochava.attribution", ZanticAnalytics::Merge(head, document.is_object() ? document : nullptr), true);
 }
