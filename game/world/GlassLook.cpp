@@ -57,9 +57,12 @@ engine::Color WithSaturation(engine::Color c, float s) {
     return FromHsv(h, c.a);
 }
 
+// A high-dynamic-range colour on an 8-bit target, scaled to its brightest channel (hue kept).
 engine::Color Displayable(engine::Color c) {
-    auto f = [](float v) { return std::clamp(std::isfinite(v) ? v : 0.0f, 0.0f, 1.0f); };
-    return {f(c.r), f(c.g), f(c.b), f(c.a)};
+    auto f = [](float v) { return std::isfinite(v) ? std::max(v, 0.0f) : 0.0f; };
+    engine::Color x{f(c.r), f(c.g), f(c.b), std::clamp(f(c.a), 0.0f, 1.0f)};
+    float m = std::max({x.r, x.g, x.b, 1.0f});
+    return {x.r / m, x.g / m, x.b / m, x.a};
 }
 
 } // namespace

@@ -15,9 +15,13 @@ namespace {
 constexpr const char* kBox = "Box";
 constexpr const char* kGlow = "Glow";
 
+// A high-dynamic-range colour shown on an 8-bit target: scaled down to its brightest channel,
+// so a bright violet stays violet instead of clipping toward magenta.
 engine::Color Clamp01(engine::Color c) {
-    auto f = [](float v) { return std::clamp(std::isfinite(v) ? v : 0.0f, 0.0f, 1.0f); };
-    return {f(c.r), f(c.g), f(c.b), f(c.a)};
+    auto f = [](float v) { return std::isfinite(v) ? std::max(v, 0.0f) : 0.0f; };
+    engine::Color x{f(c.r), f(c.g), f(c.b), std::clamp(f(c.a), 0.0f, 1.0f)};
+    float m = std::max({x.r, x.g, x.b, 1.0f});
+    return {x.r / m, x.g / m, x.b / m, x.a};
 }
 } // namespace
 
@@ -27,7 +31,10 @@ engine::Color Clamp01(engine::Color c) {
 
 void Lines2Renderer::Awake() {
     if (!Instance) Instance = engine::Ref<Lines2Renderer>(this);
-    cubeMesh_ = PieceMeshes::Cube();
+    // Seen from the camera only the box's front face shows; with additive blending its hidden
+    // faces would add onto it, so the front face alone stands for the box.
+    cubeMesh_ = engine::Mesh::Quad({1, 1});
+    for (engine::Vertex& v : cubeMesh_.vertices) v.position.z = -0.5f;
     glowMesh_ = engine::Mesh::GlowLine({0, -0.5f}, {0, 0.5f}, 1, std::max(1.0f, glowWidth), engine::Color::White());
     lineMat.blend = engine::BlendMode::Additive;
     lineMat.renderQueue = 10;
@@ -130,9 +137,11 @@ void Lines2Renderer::ColorizeSegmentObject(const LineObj& line, engine::SceneObj
         mr->material.SetColor("_BaseColor", {c.r, c.g, c.b, 0});
         mr->material.SetColor("_EmissionColor", emission);
         mr->material.SetFloat("_InAir", line.InAir ? 1.0f : 0.0f);
+        // Core and glow add up: together they reach the emission colour, never past it, so
+        // overlapping additive layers do not wash a hue out.
         engine::Color tint = Clamp01(emission);
-        tint.a = mr == box ? 1.0f : 0.45f;
-        mr->material.color = tint;
+        float share = mr == box ? 0.8f : 0.2f;
+        mr->material.color = {tint.r * share, tint.g * share, tint.b * share, 1};
     }
 }
 

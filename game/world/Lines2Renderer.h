@@ -74,7 +74,7 @@ private:
     engine::SceneObject& GetSegmentObject(size_t index, const LineObj& line);
 
     std::vector<engine::SceneObject*> pool_;  // display objects (children of ours)
-    engine::Mesh cubeMesh_;                   // unit cube
+    engine::Mesh cubeMesh_;                   // the unit box's face toward the camera
     engine::Mesh glowMesh_;                   // soft strip along local y
     int redraws_ = 0;                         // late passes that redrew
 };
