@@ -1,0 +1,90 @@
+// The example level (a white, a green and a violet source through a prism into three orbs, two
+// stars) shown at 540x960 offscreen with the software renderer. Reports frames per second of a
+// full frame that retraces (step + draw), of drawing alone, and of tracing alone, so the share
+// of a frame spent tracing is Trace / Frame.
+#include "game/world/LevelTrace.h"
+#include "game/world/LevelView.h"
+#include "game/world/LightSource.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/render/Renderer.h"
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+namespace {
+
+const std::filesystem::path kRepo = std::filesystem::path(__FILE__).parent_path().parent_path();
+
+std::filesystem::path Templates() {
+    std::filesystem::path p = Solvane::DefaultTemplatesFolder();
+    return std::filesystem::is_directory(p) ? p : kRepo / "assets" / "templates";
+}
+
+std::string Level() {
+    std::ifstream in(kRepo / "docs" / "example_level.json");
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// A loaded level and an offscreen target; the light settles before measuring.
+struct Scene {
+    Scene() {
+        engine::Log::SetEchoToStderr(false);
+        renderer = engine::Renderer::CreateOffscreen(540, 960).renderer;
+        view = std::make_unique<Solvane::LevelView>(Templates());
+        view->Load(Level());
+        view->Step(10);
+    }
+    std::unique_ptr<engine::Renderer> renderer;
+    std::unique_ptr<Solvane::LevelView> view;
+};
+
+// One frame as the game runs it while a piece is dragged: light dirty, so every source
+// retraces and the beams are rebuilt, then the frame is drawn.
+void BM_FrameWithRetrace(benchmark::State& state) {
+    Scene s;
+    if (!s.renderer) {
+        state.SkipWithError("no offscreen renderer");
+        return;
+    }
+    for (auto _ : state) {
+        Solvane::LightSource::SetDirty();
+        s.view->Step(1);
+        s.view->Render(*s.renderer);
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_FrameWithRetrace)->Unit(benchmark::kMillisecond);
+
+// Drawing alone (a frame in which nothing moves).
+void BM_DrawOnly(benchmark::State& state) {
+    Scene s;
+    if (!s.renderer) {
+        state.SkipWithError("no offscreen renderer");
+        return;
+    }
+    for (auto _ : state) s.view->Render(*s.renderer);
+    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_DrawOnly)->Unit(benchmark::kMillisecond);
+
+// Tracing alone: every source of the level traces once.
+void BM_TraceOnly(benchmark::State& state) {
+    Scene s;
+    auto sources = s.view->GetEngine().GetWorld().FindObjectsOfType<Solvane::LightSource>();
+    for (auto _ : state)
+        for (Solvane::LightSource* ls : sources) ls->Trace();
+    state.counters["traces_per_s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_TraceOnly)->Unit(benchmark::kMicrosecond);
+
+} // namespace
