@@ -20,6 +20,9 @@ namespace app {
 
 namespace {
 
+// Taken during static initialisation, before main: the program's start as this process sees it.
+const auto kProcessStart = std::chrono::steady_clock::now();
+
 // Frames the quit may take (its flush is bounded, so this is only a last guard).
 constexpr int kQuitFrameLimit = 60 * 30;
 
@@ -30,7 +33,6 @@ double SecondsSince(std::chrono::steady_clock::time_point start) {
 } // namespace
 
 int RunHeadless(const CommandLine& cmd) {
-    const auto processStart = std::chrono::steady_clock::now();
     std::string error;
     // --frames N: run N frames, then quit; without it the run lasts until something quits it.
     std::optional<int> frames;
@@ -60,7 +62,7 @@ int RunHeadless(const CommandLine& cmd) {
     auto nextFrame = std::chrono::steady_clock::now();
     auto paced = [&] {
         eng.Step();
-        if (firstFrameSeconds < 0) firstFrameSeconds = SecondsSince(processStart);
+        if (firstFrameSeconds < 0) firstFrameSeconds = SecondsSince(kProcessStart);
         saver.Tick(engine::Time::RealtimeSinceStartup());
         nextFrame += std::chrono::microseconds(16'667);
         std::this_thread::sleep_until(nextFrame);
