@@ -116,6 +116,25 @@ TEST_F(HeadlessStartupTest, FirstAndLaterRunsShowTheStartUpOrder) {
     EXPECT_LT(IndexOf(t, "app.session_start"), IndexOf(t, "app.close"));
 }
 
+TEST_F(HeadlessStartupTest, ALinkOnTheCommandLineOpensTheApp) {
+    Run("--frames 60 --link 'solvane://open?ztcm_action=lvl&ztc_cid=b1'");
+    Json response, firstOpen;
+    for (const auto& r : server_.RequestsTo("/p1")) {
+        if (r.method != "POST") continue;
+        const Json body = Json::parse(r.body);
+        for (const Json& b : body["beacons"]) {
+            if (b["event"] == "deeplink.response") response = Json::parse(b["data"].get<std::string>());
+            if (b["event"] == "app.first_open") firstOpen = Json::parse(b["data"].get<std::string>());
+        }
+    }
+    ASSERT_TRUE(response.is_object());
+    EXPECT_EQ(response["invocation_type"], "NonDeferredOpener");
+    EXPECT_EQ(response["action"], "lvl");
+    EXPECT_EQ(response["props"]["cid"], "b1");
+    EXPECT_EQ(response["startup_url"], "solvane://open?ztcm_action=lvl&ztc_cid=b1");
+    EXPECT_NE(firstOpen.dump().find("solvane://open"), std::string::npos);
+}
+
 TEST_F(HeadlessStartupTest, BadArgumentsExitWithCodeTwo) {
     std::string cmd = "'" + std::string(SOLVANE_BINARY) + "' --headless --frames -3 > /dev/null 2>&1";
     int rc = std::system(cmd.c_str());
