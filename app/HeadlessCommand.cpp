@@ -11,7 +11,9 @@
 #include "framework/state/PrefsSaver.h"
 #include "game/flow/Z.h"
 
+#include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <limits>
 #include <thread>
@@ -22,6 +24,10 @@ namespace {
 
 // Taken during static initialisation, before main: the program's start as this process sees it.
 const auto kProcessStart = std::chrono::steady_clock::now();
+
+// Set by SIGINT or SIGTERM: the run quits in order at the next frame.
+std::atomic<bool> gQuitSignal{false};
+void OnQuitSignal(int) { gQuitSignal = true; }
 
 // Frames the quit may take (its flush is bounded, so this is only a last guard).
 constexpr int kQuitFrameLimit = 60 * 30;
@@ -67,7 +73,9 @@ int RunHeadless(const CommandLine& cmd) {
         nextFrame += std::chrono::microseconds(16'667);
         std::this_thread::sleep_until(nextFrame);
     };
-    for (int run = 0; run < limit && !eng.HasQuit(); ++run) {
+    std::signal(SIGINT, &OnQuitSignal);
+    std::signal(SIGTERM, &OnQuitSignal);
+    for (int run = 0; run < limit && !eng.HasQuit() && !gQuitSignal; ++run) {
         paced();
     }
     // The orderly quit: "app.close", one bounded flush, then the engine ends the run.

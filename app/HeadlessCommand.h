@@ -1,6 +1,6 @@
 // HeadlessCommand.h: `solvane --headless [--frames N] [--data-dir D] [--link URL]`: starts through the
 // bootstrap, runs N frames (default: until quit) and quits through ZBase::Quit with its final flush;
-// --link opens the app with a deep link. Runs the engine's frame loop
+// --link opens the app with a deep link; SIGINT or SIGTERM quits in order. Runs the engine's frame loop
 // without a window, keeps the prefs store on disk, and quits cleanly.
 #pragma once
 
