@@ -2,6 +2,7 @@
 // the sound switch, unknown names, and the once-per-install music choice.
 #include "framework/device/AudioSystem.h"
 
+#include "framework/analytics/BeaconSender.h"
 #include "framework/state/InfraState.h"
 #include "tests/framework/device/DeviceTestSupport.h"
 #include "tests/support/TempDir.h"
@@ -232,6 +233,26 @@ TEST_F(AudioSystemFixture, MusicSwitchPausesAndResumes) {
     EXPECT_FALSE(audio_->MusicSource()->IsPlaying());
     infra_->MusicEnabled.SetValue(true);
     EXPECT_TRUE(audio_->MusicSource()->IsPlaying());
+}
+
+TEST_F(AudioSystemFixture, MusicSwitchReportedOnceEachWayPerRun) {
+    using Zantic::Zanlib::BeaconSender;
+    BeaconSender::ResetForTests();
+    // Records reach the queue through the task scheduler: count after a few frames.
+    auto queued = [&] {
+        engine_->RunFrames(3);
+        return BeaconSender::QueuedCount();
+    };
+    audio_->AutoPlayMusic();  // "special.music_ready"
+    int32_t base = queued();
+    EXPECT_GE(base, 1);
+    infra_->MusicEnabled.SetValue(false);
+    infra_->MusicEnabled.SetValue(true);
+    EXPECT_EQ(queued(), base + 2);  // off, then on
+    infra_->MusicEnabled.SetValue(false);
+    infra_->MusicEnabled.SetValue(true);
+    EXPECT_EQ(queued(), base + 2);  // already reported both ways
+    BeaconSender::ResetForTests();
 }
 
 } // namespace
