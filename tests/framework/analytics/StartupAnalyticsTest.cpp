@@ -43,6 +43,10 @@ protected:
         service_.SetProviders({provider_.get()});
         provider_->Finish(InitState::Initialized);
     }
+    void TearDown() override {
+        service_.SetProviders({});  // the service outlives this test's provider
+        TelemetryFixture::TearDown();
+    }
     std::vector<std::string> Sent() const { return provider_->sent; }
     std::unique_ptr<RecordingProvider> provider_;
     ExternalAnalyticsService& service_ = ExternalAnalyticsService::Instance();
