@@ -1,4 +1,5 @@
 #include "engine/sdk/DeepLinkSdk.h"
+#include "engine/core/Application.h"
 #include "framework/analytics/BranchService.h"
 #include "framework/analytics/ExternalAnalyticsService.h"
 #include "framework/analytics/KochavaService.h"
@@ -182,7 +183,7 @@ TEST_F(BranchTest, OneNoDeepLinkPerRunThenEveryLink) {
 TEST_F(BranchTest, OpenerThenDuringRunAndPrefixSorting) {
     ZBase::NonDeferredDeepLinkUrl = "solvane://open?ztc_cid=b1";
     engine::DeepLinkObject meta{{{"~referring_link", "solvane://open"}, {"ztc_cid", "b1"}, {"ztcm_action", "lvl"},
-                                 {"ztcc_idle_sec", "5"}, {"ztcs_force_dev", "1"}, {"other", "x"}}};
+                                 {"ztcc_idle_sec", "5"}, {"ztcs_force_dev", "True"}, {"other", "x"}}};
     branch_.OnAnswer({}, {}, std::string("Not implemented on this platform"));  // counts as the first answer
     branch_.OnAnswer(meta, Link(), std::nullopt);
     branch_.OnAnswer(meta, Link(), std::nullopt);
@@ -192,12 +193,14 @@ TEST_F(BranchTest, OpenerThenDuringRunAndPrefixSorting) {
     EXPECT_EQ(d.props.at("cid"), "b1");
     EXPECT_EQ(d.meta_props.at("action"), "lvl");
     EXPECT_EQ(d.config_props.at("idle_sec"), "5");
-    EXPECT_EQ(d.state_props.at("force_dev"), "1");
+    EXPECT_EQ(d.state_props.at("force_dev"), "True");
     EXPECT_EQ(d.other_custom_meta.at("other"), "x");
     EXPECT_EQ(d.other_custom_meta.at("~referring_link"), "solvane://open");
     EXPECT_EQ(d.url, std::optional<std::string>("solvane://open"));
-    // In this (release) build nothing is on the allow-lists: the state override changed nothing.
-    EXPECT_FALSE(infra_->ForceDev.Value());
+    // A release build ships empty allow-lists: the state override changes nothing; a development
+    // build (the build option) passes every key.
+    if (engine::Application::Info().isDevelopmentBuild) EXPECT_TRUE(infra_->ForceDev.Value());
+    else EXPECT_FALSE(infra_->ForceDev.Value());
     ASSERT_TRUE(PumpPosts(1));
     size_t responses = 0;
     for (const Json& p : Posts())
