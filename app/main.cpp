@@ -19,8 +19,15 @@ int main(int argc, char** argv) {
     }
     if (cmd.Has("--headless")) return app::RunHeadless(cmd);
 
-    // The game window is not built yet: say what this build is and stop.
-    std::printf("solvane %s: engine and framework foundation; the game window is not built yet "
-                "(try --headless --frames N)\n", SOLVANE_VERSION);
+    // No command: the screens and the game controller are not built yet, so there is no game
+    // to open without a level; say what can be run.
+    std::printf("solvane %s\n"
+                "usage:\n"
+                "  solvane LEVEL_FILE [--frames N]                show a level live in a window\n"
+                "  solvane trace LEVEL_FILE [--frames N]          print the beams and collectors as JSON\n"
+                "  solvane screenshot LEVEL_FILE OUT.png [--frames N]  render a level to PNG\n"
+                "  solvane --headless [--frames N] [--data-dir D] [--link URL]  start up without a window\n"
+                "  solvane --version\n",
+                SOLVANE_VERSION);
     return app::kExitOk;
 }
