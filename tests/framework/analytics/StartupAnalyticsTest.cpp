@@ -181,6 +181,9 @@ TEST_F(BranchTest, OneNoDeepLinkPerRunThenEveryLink) {
 }
 
 TEST_F(BranchTest, OpenerThenDuringRunAndPrefixSorting) {
+    // A root state over the framework state, as the game's State is.
+    StateBase root("State");
+    root.AddSubState(infra_.get());
     ZBase::NonDeferredDeepLinkUrl = "solvane://open?ztc_cid=b1";
     engine::DeepLinkObject meta{{{"~referring_link", "solvane://open"}, {"ztc_cid", "b1"}, {"ztcm_action", "lvl"},
                                  {"ztcc_idle_sec", "5"}, {"ztcs_force_dev", "True"}, {"other", "x"}}};
