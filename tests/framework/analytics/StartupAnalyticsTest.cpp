@@ -104,6 +104,18 @@ TEST_F(ExternalAnalyticsTest, RetentionDayBelowOneSendsNothing) {
     EXPECT_EQ(Sent(), (std::vector<std::string>{"retention_day_030", "retention_day_050"}));
 }
 
+TEST_F(ExternalAnalyticsTest, SessionStartSendsTheRetentionDayOfTheInstall) {
+    const int64_t day = 86'400'000;
+    const int64_t now = TimeUtils::UnixTimeMs();
+    EXPECT_EQ(ExternalAnalyticsService::RetentionDays(now, now), 0);
+    EXPECT_EQ(ExternalAnalyticsService::RetentionDays(now - 40 * day, now), 40);
+    infra_->FirstRunUnixTimeMs.SetValue(now);
+    service_.OnSessionStarted();  // day 0: nothing
+    infra_->FirstRunUnixTimeMs.SetValue(now - 40 * day);
+    service_.OnSessionStarted();
+    EXPECT_EQ(Sent(), std::vector<std::string>{"retention_day_040"});
+}
+
 TEST_F(ExternalAnalyticsTest, QueueRunsInOrderAFailingCallLosesNothingAndAFailedProviderDropsAll) {
     RecordingProvider late;
     late.RunAfterInit([&] { late.sent.push_back("a"); });
