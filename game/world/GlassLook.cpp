@@ -130,14 +130,7 @@ void GlassLook::BuildMeshes() {
         edge.Append(engine::Mesh::Line(outline.points[i], outline.points[i + 1], 0.04f, engine::Color::White(),
                                        engine::Color::White()));
 
-    auto make = [&](const char* name, engine::Mesh mesh, int order) {
-        engine::SceneObject& o = engine::SceneObject::Create(name, &Owner());
-        o.SetParent(&Owner(), false);
-        auto& mr = o.AddComponent<MeshRenderer>();
-        mr.mesh = std::move(mesh);
-        mr.sortingOrder = order;
-        return &mr;
-    };
+    auto make = [&](const char* name, engine::Mesh mesh, int order) { return &AddMeshChild(Owner(), name, std::move(mesh), order); };
     body_ = make("GlassBody", std::move(face), 1);
     edge_ = make("GlassEdge", std::move(edge), 2);
     glow_ = make("GlowQuad", engine::Mesh::Disc(glowRadius, 48, engine::Color::White()), 0);

@@ -83,13 +83,7 @@ void RegisterLookComponents() {
 namespace {
 
 MeshRenderer& AddLook(engine::SceneObject& parent, const char* name, engine::Mesh mesh, engine::Color color, int order) {
-    engine::SceneObject& o = engine::SceneObject::Create(name, &parent);
-    o.SetParent(&parent, false);
-    auto& mr = o.AddComponent<MeshRenderer>();
-    mr.mesh = std::move(mesh);
-    mr.material.color = color;
-    mr.sortingOrder = order;
-    return mr;
+    return AddMeshChild(parent, name, std::move(mesh), order, color);
 }
 
 bool HasLook(const engine::SceneObject& o, const char* name) {

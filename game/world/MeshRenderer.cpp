@@ -10,6 +10,17 @@
 
 namespace Solvane {
 
+MeshRenderer& AddMeshChild(engine::SceneObject& parent, const char* name, engine::Mesh mesh, int sortingOrder,
+                           engine::Color color) {
+    engine::SceneObject& o = engine::SceneObject::Create(name, &parent);
+    o.SetParent(&parent, false);
+    auto& mr = o.AddComponent<MeshRenderer>();
+    mr.mesh = std::move(mesh);
+    mr.material.color = color;
+    mr.sortingOrder = sortingOrder;
+    return mr;
+}
+
 engine::Mesh PieceMeshes::Cube() {
     engine::Mesh m;
     const float h = 0.5f;

@@ -13,6 +13,7 @@
 
 namespace engine {
 class Renderer;
+class SceneObject;
 class World;
 }
 
@@ -25,6 +26,11 @@ public:
     int sortingOrder = 0;       // within a render queue: lower first
     bool enabled = true;        // drawn only while enabled (and the object is active)
 };
+
+// Creates a child object `name` of `parent` (local pose kept at identity) carrying a renderer of
+// `mesh` tinted `color` at `sortingOrder`.
+MeshRenderer& AddMeshChild(engine::SceneObject& parent, const char* name, engine::Mesh mesh, int sortingOrder,
+                           engine::Color color = engine::Color::White());
 
 // Builders of the few shapes the pieces draw.
 struct PieceMeshes {

@@ -114,14 +114,7 @@ void Orb::Awake() {
         o.SetParent(&Owner(), false);
         OrbCompleteEffect = engine::Ref<ParticleEffect>(&o.AddComponent<ParticleEffect>());
     }
-    auto make = [&](const char* name, engine::Mesh mesh, int order) {
-        engine::SceneObject& o = engine::SceneObject::Create(name, &Owner());
-        o.SetParent(&Owner(), false);
-        auto& mr = o.AddComponent<MeshRenderer>();
-        mr.mesh = std::move(mesh);
-        mr.sortingOrder = order;
-        return &mr;
-    };
+    auto make = [&](const char* name, engine::Mesh mesh, int order) { return &AddMeshChild(Owner(), name, std::move(mesh), order); };
     back_ = make("OrbBody", engine::Mesh::Disc(0.5f, 48), 0);
     fill_ = make("OrbFill", engine::Mesh::Disc(0.42f, 48), 1);
     ring_ = make("OrbRing", engine::Mesh::Ring(0.42f, 0.5f, 48), 2);
