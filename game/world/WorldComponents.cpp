@@ -27,8 +27,9 @@ engine::EnumNames ColorNames() {
 
 void RegisterLayers() {
     for (int i = 0; i < engine::kLayerCount; ++i) {
-        std::string_view name = engine::LayerToName(i);
-        if (!name.empty()) engine::Layers::SetName(i, std::string(name));
+        // Held by value: the lookup returns a fresh string.
+        std::string name = engine::LayerToName(i);
+        if (!name.empty()) engine::Layers::SetName(i, name);
     }
 }
 
