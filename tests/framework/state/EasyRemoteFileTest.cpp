@@ -149,6 +149,7 @@ TEST_F(EasyRemoteFileTest, OutsideNamesAreCheckedBeforeTheyBecomePaths) {
         const char* nick;
         bool ok;
     };
+    const std::string longFolder(65, 'f');
     const Case cases[] = {
         {"level_1.json", "json_levels", "", true},
         {"A-b_c.9.json", "", "nick-1", true},
@@ -162,7 +163,7 @@ TEST_F(EasyRemoteFileTest, OutsideNamesAreCheckedBeforeTheyBecomePaths) {
         {"ok.json", "../up", "", false},
         {"ok.json", "json.levels", "", false},
         {"ok.json", "", "n/ick", false},
-        {"ok.json", std::string(65, 'f').c_str(), "", false},
+        {"ok.json", longFolder.c_str(), "", false},
     };
     for (const auto& c : cases) {
         auto make = [&] { EasyRemoteFile f(c.filename, "", FetchType::Never, c.folder, c.nick); };
