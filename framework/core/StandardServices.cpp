@@ -20,6 +20,7 @@
 #include "framework/device/IdentitySettings.h"
 #include "framework/device/OSUtils.h"
 #include "framework/state/InfraState.h"
+#include "framework/state/LevelMapManager.h"
 #include "framework/device/PrivacySystem.h"
 #include "framework/state/RCBase.h"
 
@@ -29,6 +30,38 @@ namespace {
 
 template <typename T> ServiceCatalog::Accessor Of() {
     return []() -> ServiceBase& { return T::Instance(); };
+}
+
+// The level map while it exists and has loaded a map; null before the level loader made it.
+LevelMapManager* LoadedLevelMap() {
+    LevelMapManager* map = LevelMapManager::Instance;
+    return map && map->CurrLevels() ? map : nullptr;
+}
+
+LevelFacts ToFacts(const LevelData& d) {
+    LevelFacts f;
+    f.levelNumFlat = d.LevelNumFlat;
+    f.levelSetNum = d.LevelSetNum;
+    f.levelSetLevelNum = d.LevelSetLevelNum;
+    f.levelName = d.LevelName;
+    f.maxLevels = d.MaxLevels;
+    f.winCount = d.WinCount;
+    f.skipCount = d.SkipCount;
+    f.meta = d.Meta;
+    f.allLevels = d.AllLevels;
+    return f;
+}
+
+// The stored name of the slot with this flat number: walk the sets, subtracting each set's slot
+// count until the number falls within one; a peek, so an unfixed slot stays unfixed.
+std::optional<std::string> LevelNameByFlatNum(LevelMapManager& map, int32_t levelNumFlat) {
+    int n = levelNumFlat;
+    for (const LevelSetID& set : map.AllLevelSetIDs()) {
+        const int count = map.GetNumLevelsInSet(set);
+        if (n <= count) return map.PeekLevelNameBy1BasedLevelNum(n, set);
+        n -= count;
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -89,6 +122,19 @@ void InstallStandardHooks() {
     };
     h.fpsData = [] { return FPSService::Instance().GetData(); };
     h.addLogRecord = [](const std::string& line, const std::string& level) { LoggingService::Instance().AddLogRecord(line, level); };
+    h.levelData = []() -> std::optional<LevelFacts> {
+        LevelMapManager* map = LevelMapManager::Instance;
+        if (!map) return std::nullopt;
+        return ToFacts(map->GetLevelData());
+    };
+    h.activeLevelName = []() -> std::optional<std::string> {
+        LevelMapManager* map = LevelMapManager::Instance;
+        return map ? map->PeekActiveLevelName() : std::nullopt;
+    };
+    h.levelNameByFlatNum = [](int32_t levelNumFlat) -> std::optional<std::string> {
+        LevelMapManager* map = LoadedLevelMap();
+        return map ? LevelNameByFlatNum(*map, levelNumFlat) : std::nullopt;
+    };
     h.attribution = [] { return std::optional<std::string>(KochavaService::Instance().GetAttribution()); };
     h.deepLinkUrl = []() -> std::optional<std::string> {
         if (ZBase::NonDeferredDeepLinkUrl.empty()) return std::nullopt;

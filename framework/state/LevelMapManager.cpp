@@ -283,6 +283,45 @@ std::optional<std::string> LevelMapManager::GetAndCollapseActiveLevelName() {
     return GetAndCollapseLevelNameBy1BasedLevelNum(ActiveLevelID.NumInLevelSet, ActiveLevelID.LevelSetID_);
 }
 
+// ---- Level facts --------------------------------------------------------------------------
+
+LevelData LevelMapManager::GetLevelData() {
+    LevelData d;
+    if (InfraState* infra = InfraState::Instance) {
+        d.LevelNumFlat = infra->ActiveLevelNumFlat.Value();
+        d.LevelSetNum = infra->ActiveLevelSetNum.Value();
+        d.LevelSetLevelNum = infra->ActiveLevelSetLevelNum.Value();
+        d.WinCount = infra->WinLevelCount.Value();
+        d.SkipCount = infra->SkipLevelCount.Value();
+    }
+    d.LevelName = PeekActiveLevelName();
+    d.AllLevels = GetAllLevels();
+    d.MaxLevels = TotalNumLevels();
+    d.Meta = GetLevelMeta();
+    return d;
+}
+
+std::optional<std::string> LevelMapManager::GetAllLevels() {
+    if (TotalNumLevels() == 0 || !InfraState::Instance) return std::nullopt;
+    const int n = InfraState::Instance->ActiveLevelSetLevelNum.Value();
+    if (n <= 0) return std::nullopt;
+    std::string out;
+    for (int i = 1; i <= n; ++i) {
+        if (i > 1) out += '|';
+        out += PeekLevelNameBy1BasedLevelNum(i, ActiveLevelSetID).value_or("");
+    }
+    return out;
+}
+
+ojson LevelMapManager::GetLevelMeta() {
+    if (!currLevels_) return nullptr;
+    const int n = ActiveLevelID.NumInLevelSet;
+    ActualLevels* s = currLevels_->Get(ActiveLevelID.LevelSetID_);
+    if (!s || n < 1 || n > s->Count()) return ojson{{"err", "invalid level num"}};
+    const SerializedLevelInfo& slot = s->levels[static_cast<size_t>(n - 1)];
+    return ojson{{"type", Opt(slot.type)}, {"desc", Opt(slot.desc)}, {"ver", slot.ver}};
+}
+
 // ---- Slots --------------------------------------------------------------------------------
 
 std::optional<std::string> LevelMapManager::PeekLevelNameBy1BasedLevelNum(int n, const LevelSetID& set) {

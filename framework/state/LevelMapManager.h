@@ -9,7 +9,8 @@
 // reads as absent (the shipped map follows); a fallback map is saved under its own name, so a
 // later update that adds the configured map still loads it; a stored active set or slot outside
 // the map is clamped and reported. A map name with "MAB_", or any slot with alternatives, starts
-// the level bandit (LevelBandit.h) at load; it places slots on their first collapse. Main thread.
+// the level bandit (LevelBandit.h) at load; it places slots on their first collapse.
+// GetLevelData gives the active level's facts that level events carry. Main thread.
 #pragma once
 
 #include <nlohmann/json.hpp>
@@ -73,6 +74,19 @@ struct LevelID {
 
 enum class MABMode { None = 0, Full = 1, Sort = 2, Variants = 3 };
 
+// The active level's facts, built afresh on every request (level events and ad calls carry them).
+struct LevelData {
+    int LevelNumFlat = 0;                  // InfraState.ActiveLevelNumFlat
+    int LevelSetNum = 0;                   // InfraState.ActiveLevelSetNum
+    int LevelSetLevelNum = 0;              // InfraState.ActiveLevelSetLevelNum
+    std::optional<std::string> LevelName;  // the active slot's stored name, left unfixed
+    std::optional<std::string> AllLevels;  // stored names of slots 1..LevelSetLevelNum, "|"-joined
+    int MaxLevels = 0;                     // slots over all sets
+    int WinCount = 0;                      // InfraState.WinLevelCount
+    int SkipCount = 0;                     // InfraState.SkipLevelCount
+    nlohmann::ordered_json Meta;           // {type, desc, ver} of the active slot, {err}, or null
+};
+
 class LevelBandit;
 struct LevelBanditKeys;
 
@@ -106,6 +120,14 @@ public:
     void UpdateLevelID();
     std::optional<std::string> PeekActiveLevelName();
     std::optional<std::string> GetAndCollapseActiveLevelName();
+    // The active level's facts (numbers 0 without the framework state).
+    LevelData GetLevelData();
+    // Stored names of slots 1..ActiveLevelSetLevelNum of the active set joined with "|" (a slot
+    // beyond the set adds ""); none when the map has no slot or the slot number is below 1.
+    std::optional<std::string> GetAllLevels();
+    // {type, desc, ver} of the active slot; {err: "invalid level num"} for a slot outside the
+    // active set; null when no map is loaded.
+    nlohmann::ordered_json GetLevelMeta();
 
     LevelID ActiveLevelID;          // the active slot
     LevelSetID ActiveLevelSetID;    // the active set
