@@ -4,7 +4,7 @@
 // DisableEngineAnalytics to the hook just before the first scene, and registers the start-up
 // components (Z at -9999, the service manager at -500, the hub at -10, the frame markers first
 // and last). BuildFirstScene makes the first scene's start-up objects in one batch, so every
-// creation step runs in script order before any start step.
+// creation step runs in script order before any start step; then the level map is made.
 #pragma once
 
 #include "framework/core/ZBase.h"
@@ -29,6 +29,9 @@ public:
     // The first scene's start-up objects: bootstrap, privacy system, service manager, hub, game
     // clock, frame markers.
     static void BuildFirstScene(engine::World& world);
+    // The run's level map, made and loaded once (later calls keep it); the level loader takes
+    // this over when it exists.
+    static void CreateLevelMap();
 };
 
 } // namespace Solvane
