@@ -104,7 +104,13 @@ ActualLevelSets ActualLevelSets::FromJson(const ojson& j) {
 LevelMapManager::LevelMapManager(std::map<std::string, std::vector<std::string>> staticLevelMaps)
     : staticLevelMaps_(std::move(staticLevelMaps)) {}
 
-LevelMapManager::~LevelMapManager() = default;
+LevelMapManager::~LevelMapManager() {
+    // The framework state may outlive the map (tests, a second map): leave no handler on it.
+    if (subscribedInfra_ && InfraState::Instance == subscribedInfra_) {
+        subscribedInfra_->ActiveLevelSetNum.OnChangeNoParams.Unsubscribe(setNumSub_);
+        subscribedInfra_->ActiveLevelSetLevelNum.OnChangeNoParams.Unsubscribe(slotNumSub_);
+    }
+}
 
 void LevelMapManager::AwakeInit(std::optional<std::string> levelMap) {
     if (currLevels_) throw std::logic_error("Cannot load levels more than once");
@@ -136,8 +142,9 @@ void LevelMapManager::AwakeInit(std::optional<std::string> levelMap) {
     if (InfraState::Instance) {
         if (InfraState::Instance->ActiveLevelSetNum.Value() == 0) InfraState::Instance->ActiveLevelSetNum = 1;
         UpdateLevelID();
-        InfraState::Instance->ActiveLevelSetNum.OnChangeNoParams.Subscribe([this] { UpdateLevelID(); });
-        InfraState::Instance->ActiveLevelSetLevelNum.OnChangeNoParams.Subscribe([this] { UpdateLevelID(); });
+        subscribedInfra_ = InfraState::Instance;
+        setNumSub_ = subscribedInfra_->ActiveLevelSetNum.OnChangeNoParams.Subscribe([this] { UpdateLevelID(); });
+        slotNumSub_ = subscribedInfra_->ActiveLevelSetLevelNum.OnChangeNoParams.Subscribe([this] { UpdateLevelID(); });
     }
     for (const auto& s : currLevels_->sets)
         for (const auto& slot : s.levels)

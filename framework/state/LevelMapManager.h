@@ -13,6 +13,8 @@
 // GetLevelData gives the active level's facts that level events carry. Main thread.
 #pragma once
 
+#include "engine/core/Event.h"
+
 #include <nlohmann/json.hpp>
 
 #include <map>
@@ -87,6 +89,7 @@ struct LevelData {
     nlohmann::ordered_json Meta;           // {type, desc, ver} of the active slot, {err}, or null
 };
 
+class InfraState;
 class LevelBandit;
 struct LevelBanditKeys;
 
@@ -152,6 +155,8 @@ private:
     std::optional<ActualLevelSets> currLevels_;                    // the loaded map
     std::map<std::string, std::vector<std::string>> staticLevelMaps_; // the game's table, held
     std::unique_ptr<LevelBandit> bandit_;                          // while mab_active
+    InfraState* subscribedInfra_ = nullptr;                        // whose level numbers are followed
+    engine::EventId setNumSub_ = 0, slotNumSub_ = 0;               // those subscriptions
 };
 
 } // namespace Zantic::Zanlib

@@ -139,3 +139,15 @@ TEST_F(LevelMapLevelDataTest, NoLoadedMapGivesNullMeta) {
     EXPECT_EQ(d.MaxLevels, 0);
     EXPECT_TRUE(d.Meta.is_null());
 }
+
+TEST_F(LevelMapLevelDataTest, AGoneMapLeavesNoHandlerOnTheFrameworkState) {
+    {
+        LevelMapManager m;
+        m.AwakeInit(std::string("two"));
+    }
+    // With the map's handlers still subscribed, this change would run them on a freed map.
+    infra_->ActiveLevelSetNum = 2;
+    infra_->ActiveLevelSetLevelNum = 4;
+    EXPECT_EQ(infra_->ActiveLevelSetNum.OnChangeNoParams.Count(), 0u);
+    EXPECT_EQ(infra_->ActiveLevelSetLevelNum.OnChangeNoParams.Count(), 0u);
+}
