@@ -7,6 +7,10 @@ function(zan_warnings target)
   if(SOLVANE_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
+  # g++ 12 reports false overlaps inside std::string concatenation at -O3 (-Wrestrict).
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(${target} PRIVATE -Wno-restrict)
+  endif()
 endfunction()
 
 # zan_module(<name> <folder> [DEPS <targets>...])
