@@ -1,4 +1,5 @@
 #include "app/ScreenshotCommand.h"
+#include "engine/platform/AssetsFolder.h"
 
 #include "game/world/LevelSerializer.h"
 #include "game/world/LevelTrace.h"
@@ -43,20 +44,7 @@ std::string OneLine(std::string s) {
     return s;
 }
 
-// An assets subfolder: the environment's, else the working folder's, else the repository's
-// (the program sits in <build>/app/).
-std::filesystem::path AssetsFolder(const std::filesystem::path& relative) {
-    if (const char* a = std::getenv("SOLVANE_ASSETS"); a && *a) return std::filesystem::path(a) / relative;
-    std::filesystem::path p = std::filesystem::path("assets") / relative;
-    if (std::filesystem::is_directory(p)) return p;
-    std::error_code ec;
-    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (!ec) {
-        std::filesystem::path repo = exe.parent_path().parent_path().parent_path() / "assets" / relative;
-        if (std::filesystem::is_directory(repo)) return repo;
-    }
-    return p;
-}
+std::filesystem::path AssetsFolder(const std::filesystem::path& relative) { return engine::AssetsFolder::Path(relative); }
 
 // Parses "--frames N" (1..1000000); returns an error text or "".
 std::string ParseFrames(const std::string& v, int& frames) {

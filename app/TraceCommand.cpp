@@ -19,19 +19,7 @@ int Usage(const std::string& what) {
     return 2;
 }
 
-// The templates folder: the environment's, else next to the working folder, else the
-// repository's (the program sits in <build>/app/).
-std::filesystem::path TemplatesFolder() {
-    std::filesystem::path p = Solvane::DefaultTemplatesFolder();
-    if (std::filesystem::is_directory(p)) return p;
-    std::error_code ec;
-    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (!ec) {
-        std::filesystem::path repo = exe.parent_path().parent_path().parent_path() / "assets" / "templates";
-        if (std::filesystem::is_directory(repo)) return repo;
-    }
-    return p;
-}
+std::filesystem::path TemplatesFolder() { return Solvane::DefaultTemplatesFolder(); }
 
 // One line: newlines in a message would break the error form.
 std::string OneLine(std::string s) {

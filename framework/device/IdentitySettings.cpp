@@ -1,5 +1,6 @@
 // IdentitySettings.cpp
 #include "framework/device/IdentitySettings.h"
+#include "engine/platform/AssetsFolder.h"
 
 #include "engine/platform/DataFolder.h"
 
@@ -76,8 +77,7 @@ std::string StringAt(const nlohmann::json& obj, const std::string& name) {
 } // namespace
 
 std::filesystem::path IdentitySettings::DefaultFile() {
-    if (const char* a = std::getenv("SOLVANE_ASSETS"); a && *a) return std::filesystem::path(a) / "identity.json";
-    return "assets/identity.json";
+    return engine::AssetsFolder::Path("identity.json");
 }
 
 IdentityLoadResult IdentitySettings::Load(const std::filesystem::path& file) {

@@ -25,7 +25,7 @@ struct IdentityLoadResult {
 
 class IdentitySettings {
 public:
-    // The shipped identity file: $SOLVANE_ASSETS/identity.json, else assets/identity.json.
+    // The shipped identity file: identity.json in the assets root (engine/platform/AssetsFolder.h).
     static std::filesystem::path DefaultFile();
     // Loads the identity file and the secrets; on failure keeps the previous settings.
     static IdentityLoadResult Load(const std::filesystem::path& file = DefaultFile());

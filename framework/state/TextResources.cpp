@@ -1,5 +1,6 @@
 // TextResources.cpp: confined lookups in the resource folder.
 #include "framework/state/TextResources.h"
+#include "engine/platform/AssetsFolder.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -17,8 +18,7 @@ std::string& PlatformSlot() { static std::string p = "android"; return p; }
 std::filesystem::path TextResources::Root() {
     std::lock_guard lock(Mu());
     if (RootSlot()) return *RootSlot();
-    if (const char* a = std::getenv("SOLVANE_ASSETS"); a && *a) return std::filesystem::path(a) / "resources";
-    return std::filesystem::path("assets") / "resources";
+    return engine::AssetsFolder::Path("resources");
 }
 
 void TextResources::SetRoot(const std::filesystem::path& root) {

@@ -1,8 +1,8 @@
 // TextResources.h: the text resources shipped with the app (config.<platform>,
 // level_sets.<platform>, json_levels/<name>), read by name from one root folder.
 // A name is a relative path of plain segments: empty, absolute, "." / ".." segments, backslashes
-// and NUL are refused, so a lookup never leaves the root. The root is SOLVANE_ASSETS/resources
-// when that variable is set, else assets/resources under the working folder, unless SetRoot.
+// and NUL are refused, so a lookup never leaves the root. The root is "resources" in the assets
+// root (engine/platform/AssetsFolder.h) unless SetRoot.
 #pragma once
 
 #include <filesystem>

@@ -1,4 +1,5 @@
 #include "game/world/LevelTrace.h"
+#include "engine/platform/AssetsFolder.h"
 
 #include "game/world/Collider2D.h"
 #include "game/world/LevelSerializer.h"
@@ -17,8 +18,7 @@ namespace Solvane {
 using engine::Json;
 
 std::filesystem::path DefaultTemplatesFolder() {
-    if (const char* a = std::getenv("SOLVANE_ASSETS"); a && *a) return std::filesystem::path(a) / "templates";
-    return std::filesystem::path("assets") / "templates";
+    return engine::AssetsFolder::Path("templates");
 }
 
 namespace {

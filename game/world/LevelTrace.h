@@ -17,7 +17,7 @@
 
 namespace Solvane {
 
-// The piece templates folder: $SOLVANE_ASSETS/templates when set, else assets/templates.
+// The piece templates folder inside the assets root (engine/platform/AssetsFolder.h).
 std::filesystem::path DefaultTemplatesFolder();
 
 // Runs the level (the envelope or the server form) for `frames` frames (at least 1) and returns
