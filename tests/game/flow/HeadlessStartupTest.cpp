@@ -1,7 +1,6 @@
 // The program's headless run against loopback servers, as a separate process per run (a run is
 // a process: its statics, root state and services exist once).
-#include "tests/support/LoopbackServer.h"
-#include "tests/support/TempDir.h"
+#include "HeadlessRunFixture.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -16,41 +15,12 @@
 
 namespace {
 
+using flowtest::Json;
+using flowtest::RepoAssets;
 namespace fs = std::filesystem;
-using Json = nlohmann::ordered_json;
 
-fs::path RepoAssets() {
-    const char* a = std::getenv("SOLVANE_ASSETS");
-    return a && *a ? fs::path(a) : fs::path(SOLVANE_SOURCE_DIR) / "assets";
-}
-
-class HeadlessStartupTest : public ::testing::Test {
+class HeadlessStartupTest : public flowtest::HeadlessRunFixture {
 protected:
-    void SetUp() override {
-        // Assets: the shipped resources, and an identity whose hosts are the loopback server.
-        assets_ = dir_.Path() / "assets";
-        fs::create_directories(assets_);
-        fs::create_directory_symlink(fs::absolute(RepoAssets() / "resources"), assets_ / "resources");
-        Json identity = Json::parse(std::ifstream(RepoAssets() / "identity.json"));
-        for (auto it = identity["hosts"].begin(); it != identity["hosts"].end(); ++it) it.value() = server_.BaseUrl();
-        std::ofstream(assets_ / "identity.json") << identity.dump(2);
-        server_.Route("/", {200, R"({"cc":"US"})"});          // the country lookup
-        server_.Route("/solvane/config.android.json", {403, ""}); // no remote settings
-        server_.SetDefault({200, "{}"});
-    }
-
-    // Runs `solvane --headless` with these arguments; returns its stdout.
-    std::string Run(const std::string& args) {
-        const fs::path out = dir_.Path() / "out.txt";
-        std::string cmd = "SOLVANE_ASSETS='" + assets_.string() + "' '" + std::string(SOLVANE_BINARY) +
-                          "' --headless --data-dir '" + (dir_.Path() / "data").string() + "' " + args + " > '" + out.string() +
-                          "' 2>'" + (dir_.Path() / "err.txt").string() + "'";
-        EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
-        std::stringstream ss;
-        ss << std::ifstream(out).rdbuf();
-        return ss.str();
-    }
-
     // Every request in arrival order, as "GET beacon:<event>", "GET config", "POST <event>,<event>".
     std::vector<std::string> Timeline() const {
         std::vector<std::string> out;
@@ -74,9 +44,6 @@ protected:
         return v.size();
     }
 
-    testsupport::TempDir dir_;
-    testsupport::LoopbackServer server_;
-    fs::path assets_;
 };
 
 TEST_F(HeadlessStartupTest, FirstAndLaterRunsShowTheStartUpOrder) {
