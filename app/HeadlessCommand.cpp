@@ -7,7 +7,7 @@
 #include "engine/platform/DeepLink.h"
 #include "engine/platform/PrefsStore.h"
 #include "framework/analytics/BeaconSender.h"
-#include "framework/core/ZBase.h"
+#include "framework/boot/ZBase.h"
 #include "framework/state/PrefsSaver.h"
 #include "game/flow/Z.h"
 

@@ -5,8 +5,8 @@
 #include "game/world/Glass.h"
 #include "game/world/LevelSerializer.h"
 #include "game/world/LevelTrace.h"
-#include "game/world/Lines2.h"
 #include "game/world/LightSource.h"
+#include "game/world/Lines2.h"
 #include "game/world/WorldComponents.h"
 
 #include "engine/core/Engine.h"

@@ -1,10 +1,11 @@
 // AnalyticsHooks.h: what telemetry reads from subsystems that sit beside or above it.
 //
 // The common block's identity, the logging host, configuration values, frame statistics, the log
-// store, the level map, the privacy gate, attribution, the opening deep link and the external
-// fan-out all belong to other subsystems. They reach telemetry through these hooks, which default
-// to neutral answers ("no configuration", "no level map", personal data never allowed, nothing
-// sent to any fan-out); frame statistics and the log store default to FPSService and LoggingService. Install them once at start-up; reads are thread-safe.
+// store, the level map, the privacy gate, attribution, the opening deep link, the hub's
+// ad-blocker check and the external fan-out all belong to other subsystems. They reach telemetry
+// through these hooks, which default to neutral answers ("no configuration", "no level map",
+// personal data never allowed, nothing sent to any fan-out); frame statistics and the log store
+// default to FPSService and LoggingService. Install them once at start-up; reads are thread-safe.
 #pragma once
 
 #include <nlohmann/json.hpp>
@@ -63,6 +64,8 @@ struct AnalyticsHooks {
     std::function<std::optional<std::string>(int32_t levelNumFlat)> levelNameByFlatNum;
     // The attribution service's stored attribution text; none without the service.
     std::function<std::optional<std::string>()> attribution;
+    // The life-cycle hub's re-check whether the user blocks ads; unset: no check.
+    std::function<void()> checkAdBlocker;
     // The address the app was opened with; none when none came.
     std::function<std::optional<std::string>()> deepLinkUrl;
     // Runs the action once collecting personal data is allowed; unset: never.

@@ -2,10 +2,9 @@
 
 #include "engine/core/Application.h"
 #include "framework/analytics/ZanticAnalytics.h"
-#include "framework/core/DebugX.h"
-#include "framework/core/ZBase.h"
-#include "framework/device/HttpUtils.h"
-#include "framework/device/IdentitySettings.h"
+#include "framework/base/DebugX.h"
+#include "framework/base/HttpUtils.h"
+#include "framework/base/IdentitySettings.h"
 #include "framework/state/RCBase.h"
 #include "framework/state/StateBase.h"
 
@@ -77,7 +76,7 @@ void BranchService::OnAnswer(const engine::DeepLinkObject& object, const engine:
 
 void BranchService::Handle(const engine::DeepLinkObject& object, const engine::DeepLinkProperties& properties, bool firstAnswer) {
     DeepLinkCallData data;
-    const std::string& startup = ZBase::NonDeferredDeepLinkUrl;
+    const std::string& startup = NonDeferredDeepLinkUrl;
     if (!startup.empty()) data.startup_url = startup;
     if (!properties.controlParams.empty()) {
         if (data.startup_url) data.invocation_type = firstAnswer ? DeepLinkInvocationType::NonDeferredOpener

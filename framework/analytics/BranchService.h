@@ -16,7 +16,7 @@
 #include "engine/async/Task.h"
 #include "engine/sdk/DeepLinkSdk.h"
 #include "framework/analytics/DeepLinkCallData.h"
-#include "framework/core/ServiceBase.h"
+#include "framework/base/ServiceBase.h"
 
 #include <cstdint>
 #include <functional>
@@ -41,6 +41,10 @@ public:
 
     static BranchService& Instance() { return ServiceInstance<BranchService>(); }
     BranchService() = default;
+
+    // The address the app was opened with ("" when none); the bootstrap records it as
+    // ZBase::NonDeferredDeepLinkUrl, the same variable.
+    static inline std::string NonDeferredDeepLinkUrl;
 
     void OnStart() override;
 

@@ -6,9 +6,9 @@
 #include "framework/analytics/AnalyticsHooks.h"
 #include "framework/analytics/LoggingService.h"
 #include "framework/analytics/ZanticAnalytics.h"
-#include "framework/core/DebugX.h"
-#include "framework/core/TimeUtils.h"
-#include "framework/device/HttpUtils.h"
+#include "framework/base/DebugX.h"
+#include "framework/base/HttpUtils.h"
+#include "framework/base/TimeUtils.h"
 
 #include <fmt/format.h>
 

@@ -1,7 +1,7 @@
 #include "framework/analytics/ExternalAnalyticsProvider.h"
 
 #include "framework/analytics/ZanticAnalytics.h"
-#include "framework/core/DebugX.h"
+#include "framework/base/DebugX.h"
 
 #include <fmt/format.h>
 

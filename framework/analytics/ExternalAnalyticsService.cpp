@@ -3,9 +3,9 @@
 #include "engine/async/Scheduler.h"
 #include "framework/analytics/SessionService.h"
 #include "framework/analytics/ZanticAnalytics.h"
-#include "framework/core/AsyncUtils.h"
-#include "framework/core/DebugX.h"
-#include "framework/core/TimeUtils.h"
+#include "framework/base/AsyncUtils.h"
+#include "framework/base/DebugX.h"
+#include "framework/base/TimeUtils.h"
 #include "framework/state/InfraState.h"
 
 #include <cmath>

@@ -3,8 +3,8 @@
 #include "framework/analytics/FPSService.h"
 
 #include "engine/core/Time.h"
-#include "framework/core/GameClock.h"
-#include "framework/core/ProfilingUtils.h"
+#include "framework/base/GameClock.h"
+#include "framework/base/ProfilingUtils.h"
 
 #include <cmath>
 #include <mutex>

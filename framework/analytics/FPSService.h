@@ -9,7 +9,7 @@
 // Main thread only.
 #pragma once
 
-#include "framework/core/ServiceBase.h"
+#include "framework/base/ServiceBase.h"
 
 #include <nlohmann/json.hpp>
 

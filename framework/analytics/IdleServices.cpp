@@ -4,8 +4,7 @@
 
 #include "framework/analytics/AnalyticsHooks.h"
 #include "framework/analytics/ZanticAnalytics.h"
-#include "framework/core/GameCentral.h"
-#include "framework/core/TimeUtils.h"
+#include "framework/base/TimeUtils.h"
 #include "framework/state/InfraState.h"
 
 #include <malloc.h>
@@ -78,7 +77,7 @@ nlohmann::ordered_json MemoryTrackService::CollectData() {
 }
 
 void MemoryTrackService::CollectAndReport() {
-    if (GameCentral* hub = GameCentral::instance.Get()) hub->CheckIfUserIsAdBlocker();
+    if (auto hooks = AnalyticsHooks::Current(); hooks->checkAdBlocker) hooks->checkAdBlocker();
     ZanticAnalytics::Info("memory.stats", CollectData(), true);
 }
 

@@ -3,11 +3,11 @@
 // KeepaliveService sends "app.keepalive" every 60 seconds of real time (the first one 60 seconds
 // after start-up). MemoryTrackService sends "memory.stats" in its first frame and then every
 // `memory_stats_interval` seconds (a configuration key; without a value it sends nothing):
-// the life-cycle hub first re-checks whether the user blocks ads, then the five memory figures
-// in whole mebibytes and `ad_blocker`. Main thread only.
+// the life-cycle hub first re-checks whether the user blocks ads (through AnalyticsHooks), then
+// the five memory figures in whole mebibytes and `ad_blocker`. Main thread only.
 #pragma once
 
-#include "framework/core/ServiceBase.h"
+#include "framework/base/ServiceBase.h"
 
 #include <nlohmann/json.hpp>
 

@@ -9,7 +9,7 @@
 #pragma once
 
 #include "engine/core/Event.h"
-#include "framework/core/ServiceBase.h"
+#include "framework/base/ServiceBase.h"
 
 #include <cstdint>
 #include <functional>

@@ -2,7 +2,7 @@
 
 #include "engine/sdk/AttributionSdk.h"
 #include "framework/analytics/ZanticAnalytics.h"
-#include "framework/core/DebugX.h"
+#include "framework/base/DebugX.h"
 #include "framework/device/AppInfo.h"
 #include "framework/state/ZanticPrefs.h"
 

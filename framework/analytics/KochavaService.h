@@ -6,7 +6,7 @@
 // summary {attrib_data} merged with every key of the provider's payload. A personal-data service.
 #pragma once
 
-#include "framework/core/ServiceBase.h"
+#include "framework/base/ServiceBase.h"
 
 #include <nlohmann/json.hpp>
 

@@ -2,8 +2,8 @@
 // concurrent writers never leave more than 201 lines.
 #include "framework/analytics/LoggingService.h"
 
-#include "framework/core/DebugX.h"
-#include "framework/core/StringUtils.h"
+#include "framework/base/DebugX.h"
+#include "framework/base/StringUtils.h"
 
 namespace Zantic::Zanlib {
 

@@ -10,7 +10,7 @@
 #pragma once
 
 #include "engine/core/Event.h"
-#include "framework/core/ServiceBase.h"
+#include "framework/base/ServiceBase.h"
 
 #include <atomic>
 #include <cstdint>

@@ -6,8 +6,8 @@
 #include "engine/platform/Reachability.h"
 #include "framework/analytics/BeaconRecords.h"
 #include "framework/analytics/ZanticAnalytics.h"
-#include "framework/core/DebugX.h"
-#include "framework/core/TimeUtils.h"
+#include "framework/base/DebugX.h"
+#include "framework/base/TimeUtils.h"
 
 #include <fmt/format.h>
 

@@ -11,8 +11,8 @@
 // Steps run on the main thread; handlers may be added and removed from any thread.
 #pragma once
 
-#include "framework/core/GameClock.h"
-#include "framework/core/ServiceBase.h"
+#include "framework/base/GameClock.h"
+#include "framework/base/ServiceBase.h"
 
 #include <cstdint>
 #include <functional>

@@ -5,7 +5,7 @@
 #include "framework/analytics/BeaconRecords.h"
 #include "framework/analytics/BeaconSender.h"
 #include "framework/analytics/DebugBeacon.h"
-#include "framework/core/TimeUtils.h"
+#include "framework/base/TimeUtils.h"
 #include "framework/state/InfraState.h"
 
 #include <cxxabi.h>

@@ -2,7 +2,7 @@
 #include "framework/analytics/AnalyticsHooks.h"
 #include "framework/analytics/BeaconRecords.h"
 #include "framework/analytics/ZanticAnalytics.h"
-#include "framework/core/TimeUtils.h"
+#include "framework/base/TimeUtils.h"
 #include "framework/state/InfraState.h"
 
 #include <charconv>

@@ -1,7 +1,7 @@
 #include "framework/device/AndroidInterop.h"
 
-#include "framework/core/DebugX.h"
-#include "framework/device/DeviceAnalytics.h"
+#include "framework/base/DebugX.h"
+#include "framework/base/ReportSink.h"
 #include "framework/state/InfraState.h"
 
 namespace Zantic::Zanlib {
@@ -12,7 +12,7 @@ void AndroidInterop::OnInstallReceived(const std::string& param) {
     } else {
         DebugX::LogError("install referrer received before the framework state exists");
     }
-    DeviceAnalytics::Info("install_referrer", {{"param", param}});
+    ReportSink::Info("install_referrer", {{"param", param}});
 }
 
 } // namespace Zantic::Zanlib

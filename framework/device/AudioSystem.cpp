@@ -1,7 +1,7 @@
 #include "framework/device/AudioSystem.h"
 
-#include "framework/analytics/ZanticAnalytics.h"
-#include "framework/core/DebugX.h"
+#include "framework/base/DebugX.h"
+#include "framework/base/ReportSink.h"
 #include "framework/state/InfraState.h"
 
 #include "engine/audio/AudioDevice.h"
@@ -239,13 +239,13 @@ void AudioSystem::OnMusicSwitch(bool was, bool now) {
 }
 
 void AudioSystem::SendMusicBeacon(const std::string& key) {
-    ZanticAnalytics::Data data = ZanticAnalytics::Data::object();
+    ReportSink::Data data = ReportSink::Data::object();
     data["defval"] = music_on_default;
     data["is_on"] = MusicEnabled();
     data["name"] = InfraState::Instance ? InfraState::Instance->MusicName.Value().value_or("") : std::string();
     const MusicConfig* m = ChosenMusic();
-    data["genre"] = m ? ZanticAnalytics::Data(m->category) : ZanticAnalytics::Data(nullptr);
-    ZanticAnalytics::Info(key, std::move(data));
+    data["genre"] = m ? ReportSink::Data(m->category) : ReportSink::Data(nullptr);
+    ReportSink::Info(key, std::move(data));
 }
 
 } // namespace Zantic::Zanlib

@@ -14,7 +14,7 @@
 // generator (`Random()`), which tests seed. Main thread only.
 #pragma once
 
-#include "framework/core/Singleton.h"
+#include "framework/base/Singleton.h"
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioDevice.h"

@@ -2,11 +2,11 @@
 #include "framework/device/GeoLocationUtils.h"
 
 #include "engine/platform/MobileServices.h"
-#include "framework/core/AsyncLoader.h"
-#include "framework/core/DebugX.h"
-#include "framework/core/TimeUtils.h"
-#include "framework/device/HttpUtils.h"
-#include "framework/device/IdentitySettings.h"
+#include "framework/base/AsyncLoader.h"
+#include "framework/base/DebugX.h"
+#include "framework/base/HttpUtils.h"
+#include "framework/base/IdentitySettings.h"
+#include "framework/base/TimeUtils.h"
 
 #include <cctype>
 #include <memory>

@@ -6,7 +6,7 @@
 // heavy impact as feedback. Without a state object haptics count as on. Main thread only.
 #pragma once
 
-#include "framework/core/Singleton.h"
+#include "framework/base/Singleton.h"
 
 #include "engine/core/Event.h"
 #include "engine/platform/Haptics.h"

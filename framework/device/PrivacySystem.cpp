@@ -2,9 +2,9 @@
 #include "framework/device/PrivacySystem.h"
 
 #include "engine/async/TaskCompletionSource.h"
-#include "framework/core/DebugX.h"
-#include "framework/core/TimeUtils.h"
-#include "framework/device/DeviceAnalytics.h"
+#include "framework/base/DebugX.h"
+#include "framework/base/ReportSink.h"
+#include "framework/base/TimeUtils.h"
 #include "framework/device/GeoLocationUtils.h"
 
 #include <memory>
@@ -101,7 +101,7 @@ void PrivacySystem::RunWaitingActions() {
         try {
             action();
         } catch (...) {
-            DeviceAnalytics::Exception("privacy.do_allowed_action", std::current_exception());
+            ReportSink::Exception("privacy.do_allowed_action", std::current_exception());
         }
         // Remove this one entry (the first still queued); actions queued meanwhile stay.
         if (!p.waiting.empty()) p.waiting.erase(p.waiting.begin());
@@ -206,14 +206,14 @@ void PrivacySystem::TryReport() {
     data["cc_telephony"] = OptionalText(p.viaTelephony);
     data["cc_locale"] = OptionalText(p.viaLocale);
     p.reportSent.SetValue(true);
-    DeviceAnalytics::Info("privacy.geo", data);
+    ReportSink::Info("privacy.geo", data);
 }
 
-void PrivacySystem::MarkPromptShow() { DeviceAnalytics::Info("privacy.show_prompt"); }
+void PrivacySystem::MarkPromptShow() { ReportSink::Info("privacy.show_prompt"); }
 
 void PrivacySystem::MarkUserAccepted() {
     ConsentStatus().SetValue(ConsentState::Granted);
-    DeviceAnalytics::Info("privacy.user_accept");
+    ReportSink::Info("privacy.user_accept");
 }
 
 void PrivacySystem::ResetForTests() {

@@ -2,8 +2,8 @@
 
 #include "engine/platform/DeviceInfo.h"
 #include "engine/platform/MobileServices.h"
-#include "framework/core/DebugX.h"
-#include "framework/device/DeviceAnalytics.h"
+#include "framework/base/DebugX.h"
+#include "framework/base/ReportSink.h"
 
 namespace Zantic::Zanlib {
 
@@ -13,7 +13,7 @@ void SharingSystem::ShareText(const std::string& text, const std::string& subjec
         DebugX::Log("Sharing is not supported on non mobile platforms. text: " + text);
         return;
     }
-    DeviceAnalytics::Info("sharing.text");
+    ReportSink::Info("sharing.text");
     engine::MobileServices::ShareText(text, subject);
 }
 

@@ -2,7 +2,7 @@
 // On desktop builds there is no share sheet: the text goes to the debug log and nothing else.
 #pragma once
 
-#include "framework/core/Singleton.h"
+#include "framework/base/Singleton.h"
 
 #include <string>
 

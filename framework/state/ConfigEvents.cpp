@@ -1,7 +1,7 @@
-// ConfigEvents.cpp: forwards to ZanticAnalytics after the listener.
+// ConfigEvents.cpp: forwards to the report sink after the listener.
 #include "framework/state/ConfigEvents.h"
 
-#include "framework/analytics/ZanticAnalytics.h"
+#include "framework/base/ReportSink.h"
 
 namespace Zantic::Zanlib {
 
@@ -17,19 +17,19 @@ void Notify(const char* level, const std::string& name, const nlohmann::ordered_
 
 void ConfigEvents::Info(const std::string& name, nlohmann::ordered_json data) {
     Notify("info", name, data);
-    ZanticAnalytics::Info(name, std::move(data), true);
+    ReportSink::Info(name, std::move(data), true);
 }
 void ConfigEvents::Warn(const std::string& name, nlohmann::ordered_json data) {
     Notify("warn", name, data);
-    ZanticAnalytics::Warn(name, std::move(data), true);
+    ReportSink::Warn(name, std::move(data), true);
 }
 void ConfigEvents::Error(const std::string& name, nlohmann::ordered_json data) {
     Notify("error", name, data);
-    ZanticAnalytics::Error(name, std::move(data), true);
+    ReportSink::Error(name, std::move(data), true);
 }
 void ConfigEvents::Exception(const std::string& place, const std::exception_ptr& failure) {
     Notify("error", "ex." + place, nlohmann::ordered_json{{"err", Describe(failure)}});
-    ZanticAnalytics::Exception(place, failure);
+    ReportSink::Exception(place, failure);
 }
 
 void ConfigEvents::SetListener(Listener listener) { TheListener() = std::move(listener); }

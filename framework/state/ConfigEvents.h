@@ -1,5 +1,6 @@
 // ConfigEvents.h: where configuration, level-map and remote-file code sends its analytics
-// events. Every event goes to ZanticAnalytics; a listener (tests, tools) sees each one first.
+// events. Every event goes to the report sink (telemetry); a listener (tests, tools) sees each
+// one first.
 // Exception(place, failure) is the error event "ex." + place with {err}.
 #pragma once
 

@@ -1,8 +1,8 @@
 // EasyRemoteFile.cpp: look-up order, remote reads, the pre-fetch and the name checks.
 #include "framework/state/EasyRemoteFile.h"
 
-#include "framework/core/AsyncUtils.h"
-#include "framework/device/HttpUtils.h"
+#include "framework/base/AsyncUtils.h"
+#include "framework/base/HttpUtils.h"
 #include "framework/state/ConfigEvents.h"
 #include "framework/state/StorageUtils.h"
 #include "framework/state/TextResources.h"

@@ -1,11 +1,10 @@
 // LevelBandit.cpp: set-up, placement, Thompson choice, data files and their fetches.
 #include "framework/state/LevelBandit.h"
 
-#include "framework/core/DebugX.h"
-#include "framework/device/AppInfo.h"
-#include "framework/device/HttpRequestException.h"
-#include "framework/device/HttpUtils.h"
-#include "framework/device/IdentitySettings.h"
+#include "framework/base/DebugX.h"
+#include "framework/base/HttpRequestException.h"
+#include "framework/base/HttpUtils.h"
+#include "framework/base/IdentitySettings.h"
 #include "framework/state/ConfigBase.h"
 #include "framework/state/ConfigEvents.h"
 #include "framework/state/StorageUtils.h"
@@ -66,7 +65,7 @@ ActualLevels& SetOf(ActualLevelSets& levels, const LevelSetID& id) {
 
 // ---- Keys ---------------------------------------------------------------------------------
 
-LevelBanditKeys LevelBanditKeys::FromConfig(const ConfigBase* conf) {
+LevelBanditKeys LevelBanditKeys::FromConfig(const ConfigBase* conf, std::string systemName) {
     LevelBanditKeys k;
     if (conf) {
         k.mab_default_levels = conf->mab_default_levels.value_or("");
@@ -75,7 +74,7 @@ LevelBanditKeys LevelBanditKeys::FromConfig(const ConfigBase* conf) {
         k.mab_goal = conf->mab_goal.value_or("");
     }
     k.dataHost = IdentitySettings::Host("bandit");
-    k.systemName = AppInfo::system_name;
+    k.systemName = std::move(systemName);
     return k;
 }
 

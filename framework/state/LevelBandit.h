@@ -52,8 +52,8 @@ struct LevelBanditKeys {
     std::string systemName;          // the app's system name
 
     // The keys of a configuration object (empty ones when null), the host from the identity
-    // settings ("bandit") and the system name from AppInfo.
-    static LevelBanditKeys FromConfig(const ConfigBase* conf);
+    // settings ("bandit") and the app's system name.
+    static LevelBanditKeys FromConfig(const ConfigBase* conf, std::string systemName);
 };
 
 class LevelBandit {

@@ -1,7 +1,7 @@
 // LevelMapManager.cpp: loading, saving, collapse and the active level.
 #include "framework/state/LevelMapManager.h"
 
-#include "framework/core/DebugX.h"
+#include "framework/base/DebugX.h"
 #include "framework/state/ConfigEvents.h"
 #include "framework/state/InfraState.h"
 #include "framework/state/LevelBandit.h"
@@ -150,7 +150,9 @@ void LevelMapManager::AwakeInit(std::optional<std::string> levelMap) {
         for (const auto& slot : s.levels)
             if (slot.name.find('|') != std::string::npos) mab_active = true;
     if (mab_active) {
-        bandit_ = std::make_unique<LevelBandit>(banditKeys ? *banditKeys : LevelBanditKeys::FromConfig(RCBase::conf()));
+        // The bootstrap hands the app's system name to the loader; the bandit reads it there.
+        const std::string systemName = RCBase::Loader ? RCBase::Loader->Options().systemName : std::string();
+        bandit_ = std::make_unique<LevelBandit>(banditKeys ? *banditKeys : LevelBanditKeys::FromConfig(RCBase::conf(), systemName));
         mab_default_levels = bandit_->MAB_Init(*currLevels_, level_map_name_, mab_mode == MABMode::Full);
         SaveLevelsToDisk();
     }

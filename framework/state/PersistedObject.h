@@ -14,8 +14,8 @@
 #pragma once
 
 #include "engine/async/ThreadPool.h"
-#include "framework/analytics/ZanticAnalytics.h"
-#include "framework/core/ProfilingUtils.h"
+#include "framework/base/ProfilingUtils.h"
+#include "framework/base/ReportSink.h"
 #include "framework/state/StorageUtils.h"
 
 #include <condition_variable>
@@ -111,9 +111,9 @@ private:
                 std::lock_guard lock(s.valueLock);
                 s.value = std::move(loaded);
             } catch (const std::exception& e) {
-                ZanticAnalytics::Exception("persisted_object." + s.name + ".load", e);
+                ReportSink::Exception("persisted_object." + s.name + ".load", e);
             } catch (...) {
-                ZanticAnalytics::Exception("persisted_object." + s.name + ".load", std::current_exception());
+                ReportSink::Exception("persisted_object." + s.name + ".load", std::current_exception());
             }
         }
         std::lock_guard lock(s.eventMutex);
@@ -142,9 +142,9 @@ private:
                 try {
                     StorageUtils::SaveObjectSync(s->value, s->name, false, &s->valueLock);
                 } catch (const std::exception& e) {
-                    ZanticAnalytics::Exception("persisted_object." + s->name + ".save", e);
+                    ReportSink::Exception("persisted_object." + s->name + ".save", e);
                 } catch (...) {
-                    ZanticAnalytics::Exception("persisted_object." + s->name + ".save", std::current_exception());
+                    ReportSink::Exception("persisted_object." + s->name + ".save", std::current_exception());
                 }
             }
             std::lock_guard lock(s->eventMutex);

@@ -1,7 +1,7 @@
 // RCBase.cpp: the static configuration road.
 #include "framework/state/RCBase.h"
 
-#include "framework/core/DebugX.h"
+#include "framework/base/DebugX.h"
 #include "framework/state/ConfigEvents.h"
 
 namespace Zantic::Zanlib {

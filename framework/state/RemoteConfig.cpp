@@ -3,14 +3,14 @@
 #include "framework/state/RemoteConfig.h"
 
 #include "engine/async/Scheduler.h"
-#include "framework/analytics/BeaconSender.h"
-#include "framework/core/DebugX.h"
-#include "framework/device/HttpUtils.h"
+#include "framework/base/DebugX.h"
+#include "framework/base/HttpUtils.h"
+#include "framework/base/RandomUtils.h"
+#include "framework/base/ReportSink.h"
 #include "framework/state/ConfigEvents.h"
 #include "framework/state/InfraState.h"
 #include "framework/state/StorageUtils.h"
 #include "framework/state/TextResources.h"
-#include "framework/core/RandomUtils.h"
 
 #include <chrono>
 
@@ -80,7 +80,7 @@ RemoteConfigBase::RemoteConfigBase(ConfigFactory configType, RemoteConfigOptions
         auto e = std::current_exception();
         trace_.localLoadException = Describe(e);
         // No configured flush interval exists: send at once so the report leaves the device.
-        BeaconSender::Activate(0);
+        ReportSink::StartSending(0);
         ConfigEvents::Error("config.local_error", {{"err", Describe(e)}});
     }
     trace_.initialConfig = configData_ && configData_->config ? configData_->config->ToJson() : ojson();
@@ -91,11 +91,9 @@ RemoteConfigBase::~RemoteConfigBase() = default;
 
 void RemoteConfigBase::PublishToBeaconCommons(const ConfigData* data) {
     if (!data) return;
-    BeaconCommons& commons = BeaconSender::Commons();
-    commons.config_ver = data->configSettings.version;
     ojson experiments = ojson::object();
     for (const auto& [key, value] : *data->selectedExperimentValues) experiments[key] = ConfigValueToJson(value);
-    commons.experiments = std::move(experiments);
+    ReportSink::ConfigLoaded(data->configSettings.version, std::move(experiments));
 }
 
 FillContext RemoteConfigBase::MakeFillContext() const {

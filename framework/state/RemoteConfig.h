@@ -21,7 +21,7 @@
 #include "engine/async/Task.h"
 #include "engine/async/TaskCompletionSource.h"
 #include "engine/core/Event.h"
-#include "framework/core/AsyncSemaphore.h"
+#include "framework/base/AsyncSemaphore.h"
 #include "framework/state/ConfigBase.h"
 #include "framework/state/ConfigData.h"
 #include "framework/state/ConfigLoadTrace.h"
@@ -92,6 +92,8 @@ public:
     engine::Event<ConfigBase*> OnConfigBaseLoaded;
     // The record of this load.
     const ConfigLoadTrace& Trace() const { return trace_; }
+    // The addresses and app facts the loader was made with.
+    const RemoteConfigOptions& Options() const { return options_; }
     // The remote phase, complete after "config.load_complete".
     engine::Task<void> LoadTask() const { return remoteTask_; }
     // Whether the sticky file existed at start (an existing user).

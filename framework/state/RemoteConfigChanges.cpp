@@ -1,5 +1,5 @@
 // RemoteConfigChanges.cpp: experiment changes, deep-link overrides and sticky persistence.
-#include "framework/core/DebugX.h"
+#include "framework/base/DebugX.h"
 #include "framework/state/ConfigEvents.h"
 #include "framework/state/RemoteConfig.h"
 #include "framework/state/StorageUtils.h"

@@ -1,6 +1,6 @@
 // RemoteConfigFill.cpp: the fill (relevance order, value choice, conversion, sticky and
 // experiment records), the weighted draw and the bandit's choice for one key.
-#include "framework/core/DebugX.h"
+#include "framework/base/DebugX.h"
 #include "framework/state/ConfigEvents.h"
 #include "framework/state/RemoteConfig.h"
 

@@ -2,7 +2,7 @@
 // engine console).
 #include "framework/state/StateReport.h"
 
-#include "framework/core/DebugX.h"
+#include "framework/base/DebugX.h"
 
 namespace Zantic::Zanlib::StateReport {
 

@@ -1,4 +1,4 @@
-// StorageUtils.h: object files in the data folder, and the JSON helpers beside them.
+// StorageUtils.h: object files in the data folder (JSON through JsonUtils).
 // An object named N lives in DataPath()/N'.json, where N' is N with "/", "\", ":", NUL and
 // control characters replaced by "_", so every object file lies directly in the data folder.
 // A save writes a temp file, fsyncs it and renames it over the old one: a crash mid-write
@@ -11,8 +11,9 @@
 #pragma once
 
 #include "engine/async/Task.h"
-#include "framework/core/AsyncUtils.h"
-#include "framework/core/ProfilingUtils.h"
+#include "framework/base/AsyncUtils.h"
+#include "framework/base/JsonUtils.h"
+#include "framework/base/ProfilingUtils.h"
 #include "framework/state/StateReport.h"
 
 #include <nlohmann/json.hpp>
@@ -24,46 +25,6 @@
 #include <string>
 
 namespace Zantic::Zanlib {
-
-// ---- JSON ---------------------------------------------------------------------------------
-
-enum class Formatting { None, Indented };
-
-class JsonUtils {
-public:
-    // The object's JSON text (to_json of T): one line, or indented by two spaces.
-    template <typename T> static std::string SerializeObject(const T& obj, const std::string& name,
-                                                             Formatting formatting = Formatting::None) {
-        auto section = ProfilingUtils::ProfileSection("JsonUtils.SerializeObject." + name + ".Sync");
-        nlohmann::json j = obj;
-        return j.dump(formatting == Formatting::Indented ? 2 : -1);
-    }
-    // Parses a JSON text into T; throws nlohmann::json::exception on bad text or wrong shape.
-    template <typename T> static T DeserializeObject(const std::string& text, const std::string& name) {
-        auto section = ProfilingUtils::ProfileSection("JsonUtils.DeserializeObject." + name + ".Sync");
-        return nlohmann::json::parse(text).get<T>();
-    }
-
-    // SerializeObject through AsyncUtils::RunOnThreadPool. Inline (the task is complete on return)
-    // unless useWorkerThread; a worker serialises a copy, so the caller may change the object meanwhile.
-    template <typename T>
-    static engine::Task<std::string> SerializeObjectAsync(const T& obj, const std::string& name,
-                                                          Formatting formatting = Formatting::None,
-                                                          bool useWorkerThread = false) {
-        std::string sectionName = "JsonUtils.SerializeObjectAsync." + name;
-        if (!useWorkerThread)
-            return AsyncUtils::RunOnThreadPool([&obj, name, formatting] { return SerializeObject(obj, name, formatting); },
-                                               false, std::move(sectionName));
-        return AsyncUtils::RunOnThreadPool([copy = obj, name, formatting] { return SerializeObject(copy, name, formatting); },
-                                           true, std::move(sectionName));
-    }
-    // DeserializeObject through AsyncUtils::RunOnThreadPool, on a worker when useWorkerThread.
-    template <typename T>
-    static engine::Task<T> DeserializeObjectAsync(std::string text, const std::string& name, bool useWorkerThread = false) {
-        return AsyncUtils::RunOnThreadPool([text = std::move(text), name] { return DeserializeObject<T>(text, name); },
-                                           useWorkerThread, "JsonUtils.DeserializeObjectAsync." + name);
-    }
-};
 
 // ---- Object files -------------------------------------------------------------------------
 

@@ -2,7 +2,7 @@
 
 #include "framework/analytics/BranchService.h"
 #include "framework/analytics/ZanticAnalytics.h"
-#include "framework/core/DebugX.h"
+#include "framework/base/DebugX.h"
 #include "framework/state/InfraState.h"
 
 #include <regex>

@@ -7,7 +7,7 @@
 // creation step runs in script order before any start step; then the level map is made.
 #pragma once
 
-#include "framework/core/ZBase.h"
+#include "framework/boot/ZBase.h"
 #include "game/world/Config.h"
 #include "game/world/GameState.h"
 

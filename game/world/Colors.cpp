@@ -1,7 +1,7 @@
 // Colors.cpp: palette, id checks, mixing and parsing of beam colours.
 #include "game/world/Colors.h"
 
-#include "framework/core/ColorUtils.h"
+#include "framework/base/ColorUtils.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,7 +1,7 @@
 // Config.cpp: which Config object the game reads.
 #include "game/world/Config.h"
 
-#include "framework/core/DebugX.h"
+#include "framework/base/DebugX.h"
 #include "framework/state/RCBase.h"
 #include "framework/state/RemoteConfig.h"
 #include "framework/state/TextResources.h"

@@ -4,7 +4,7 @@
 #include "game/world/LightAffectors.h"
 #include "game/world/MeshRenderer.h"
 
-#include "framework/core/DebugX.h"
+#include "framework/base/DebugX.h"
 
 #include "engine/core/SceneObject.h"
 #include "engine/render/Renderer.h"

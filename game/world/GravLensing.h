@@ -9,7 +9,7 @@
 // frame the last active hole's position and radius are reported, and it hides when none is left.
 #pragma once
 
-#include "framework/core/Singleton.h"
+#include "framework/base/Singleton.h"
 
 #include "engine/render/Camera.h"
 #include "engine/render/Mesh.h"

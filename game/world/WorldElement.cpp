@@ -1,6 +1,6 @@
 #include "game/world/WorldElement.h"
 
-#include "framework/core/RandomUtils.h"
+#include "framework/base/RandomUtils.h"
 
 namespace Solvane {
 

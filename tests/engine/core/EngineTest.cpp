@@ -14,7 +14,7 @@
 #include <thread>
 
 using namespace engine;
-using namespace coretest;
+using namespace basetest;
 using ::testing::ElementsAre;
 
 namespace {

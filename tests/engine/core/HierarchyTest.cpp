@@ -8,7 +8,7 @@
 #include <gmock/gmock.h>
 
 using namespace engine;
-using namespace coretest;
+using namespace basetest;
 
 namespace {
 

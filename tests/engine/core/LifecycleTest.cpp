@@ -9,7 +9,7 @@
 #include <gmock/gmock.h>
 
 using namespace engine;
-using namespace coretest;
+using namespace basetest;
 using ::testing::ElementsAre;
 
 namespace {

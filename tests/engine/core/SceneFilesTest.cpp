@@ -11,7 +11,7 @@
 #include <fstream>
 
 using namespace engine;
-using namespace coretest;
+using namespace basetest;
 using ::testing::HasSubstr;
 
 namespace {

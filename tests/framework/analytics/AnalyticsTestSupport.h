@@ -9,11 +9,12 @@
 #include "engine/platform/PrefsStore.h"
 #include "engine/platform/Reachability.h"
 #include "framework/analytics/AnalyticsHooks.h"
+#include "framework/analytics/AnalyticsReportSink.h"
 #include "framework/analytics/BeaconSender.h"
 #include "framework/analytics/ZanticAnalytics.h"
-#include "framework/core/AsyncUtils.h"
-#include "framework/core/DebugX.h"
-#include "framework/core/TimeUtils.h"
+#include "framework/base/AsyncUtils.h"
+#include "framework/base/DebugX.h"
+#include "framework/base/TimeUtils.h"
 #include "framework/state/InfraState.h"
 #include "framework/state/InfraStateLogic.h"
 #include "tests/support/LoopbackServer.h"
@@ -53,6 +54,7 @@ protected:
         dh.countryCode = [] { return std::optional<std::string>("US"); }; // debug log inactive
         Zantic::Zanlib::DebugX::SetHooks(dh);
         InstallHooks();
+        Zantic::Zanlib::AnalyticsReportSink::Install();  // the lower layers' reports become records
         Zantic::Zanlib::BeaconSender::ResetForTests();
         Zantic::Zanlib::ZanticAnalytics::ResetForTests();
         Zantic::Zanlib::InfraStateLogic::MarkRunStart("1.2.0", StartUnixMs);
@@ -60,6 +62,7 @@ protected:
     void TearDown() override {
         PumpFrames(2);
         Zantic::Zanlib::BeaconSender::ResetForTests();
+        Zantic::Zanlib::ReportSink::Install(nullptr);
         Zantic::Zanlib::AnalyticsHooks::Reset();
         Zantic::Zanlib::InfraStateLogic::SessionTimesProvider = nullptr;
         Zantic::Zanlib::DebugX::Reset();

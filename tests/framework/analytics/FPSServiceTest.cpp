@@ -4,8 +4,8 @@
 
 #include "engine/core/Clock.h"
 #include "engine/core/Time.h"
-#include "framework/core/AsyncUtils.h"
-#include "framework/core/ProfilingUtils.h"
+#include "framework/base/AsyncUtils.h"
+#include "framework/base/ProfilingUtils.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "framework/analytics/LoggingService.h"
 
 #include "engine/core/Log.h"
-#include "framework/core/DebugX.h"
+#include "framework/base/DebugX.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,7 @@
 #include "framework/analytics/BranchService.h"
 #include "framework/analytics/ExternalAnalyticsService.h"
 #include "framework/analytics/KochavaService.h"
-#include "framework/core/ZBase.h"
-#include "framework/device/IdentitySettings.h"
+#include "framework/base/IdentitySettings.h"
 #include "tests/framework/analytics/AnalyticsTestSupport.h"
 
 #include <fmt/format.h>
@@ -167,12 +166,12 @@ protected:
         TelemetryFixture::SetUp();
         BeaconSender::Activate(0);
         branch_.ResetForTests();
-        ZBase::NonDeferredDeepLinkUrl.clear();
+        BranchService::NonDeferredDeepLinkUrl.clear();
         branch_.RegisterForDeepLink([this](const DeepLinkCallData& d) { heard_.push_back(d); });
     }
     void TearDown() override {
         branch_.ResetForTests();
-        ZBase::NonDeferredDeepLinkUrl.clear();
+        BranchService::NonDeferredDeepLinkUrl.clear();
         IdentitySettings::Reset();
         TelemetryFixture::TearDown();
     }
@@ -196,7 +195,7 @@ TEST_F(BranchTest, OpenerThenDuringRunAndPrefixSorting) {
     // A root state over the framework state, as the game's State is.
     StateBase root("State");
     root.AddSubState(infra_.get());
-    ZBase::NonDeferredDeepLinkUrl = "solvane://open?ztc_cid=b1";
+    BranchService::NonDeferredDeepLinkUrl = "solvane://open?ztc_cid=b1";
     engine::DeepLinkObject meta{{{"~referring_link", "solvane://open"}, {"ztc_cid", "b1"}, {"ztcm_action", "lvl"},
                                  {"ztcc_idle_sec", "5"}, {"ztcs_force_dev", "True"}, {"other", "x"}}};
     branch_.OnAnswer({}, {}, std::string("Not implemented on this platform"));  // counts as the first answer
@@ -224,7 +223,7 @@ TEST_F(BranchTest, OpenerThenDuringRunAndPrefixSorting) {
 }
 
 TEST_F(BranchTest, FirstAnswerWithStartupLinkIsTheOpener) {
-    ZBase::NonDeferredDeepLinkUrl = "solvane://open";
+    BranchService::NonDeferredDeepLinkUrl = "solvane://open";
     branch_.OnAnswer({{{"ztcm_action", "lvl"}}}, Link(), std::nullopt);
     ASSERT_EQ(heard_.size(), 1u);
     EXPECT_EQ(heard_[0].invocation_type, DeepLinkInvocationType::NonDeferredOpener);

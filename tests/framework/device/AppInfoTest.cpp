@@ -1,6 +1,6 @@
 // AppInfoTest.cpp: identity, host id, version threshold, OS and device-type tables, settings.
+#include "framework/base/IdentitySettings.h"
 #include "framework/device/AppInfo.h"
-#include "framework/device/IdentitySettings.h"
 #include "framework/device/OSUtils.h"
 
 #include "engine/core/Application.h"

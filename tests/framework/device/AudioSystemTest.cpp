@@ -2,9 +2,9 @@
 // the sound switch, unknown names, and the once-per-install music choice.
 #include "framework/device/AudioSystem.h"
 
-#include "framework/analytics/BeaconSender.h"
 #include "framework/state/InfraState.h"
-#include "tests/framework/device/DeviceTestSupport.h"
+#include "tests/framework/base/BaseTestSupport.h"
+#include "tests/framework/base/RecordingReportSink.h"
 #include "tests/support/TempDir.h"
 
 #include "engine/audio/AudioClip.h"
@@ -41,7 +41,7 @@ TEST(AudioSystemMaths, ToneStepTableWithSignAndWrap) {
 }
 
 TEST(AudioSystemMaths, GivenToneStepOfNineWrapsAndIsLogged) {
-    devicetest::LogRecorder log;
+    basetest::LogRecorder log;
     SoundConfig s;
     s.pitch = 1.5f;
     s.pitchVariance = 0.4f;  // not used: a tone step applies
@@ -200,7 +200,7 @@ TEST_F(AudioSystemFixture, SoundsOffPlayNothingButStopStillStops) {
 }
 
 TEST_F(AudioSystemFixture, UnknownNameWarns) {
-    devicetest::LogRecorder log;
+    basetest::LogRecorder log;
     audio_->Play("no_such_sound");
     EXPECT_EQ(log.Find("warn", "Sound: no_such_sound not found!").size(), 1u);
 }
@@ -219,7 +219,7 @@ TEST_F(AudioSystemFixture, MusicChosenOnceAndKeptByName) {
 }
 
 TEST_F(AudioSystemFixture, UnknownStoredTrackIsReplaced) {
-    devicetest::LogRecorder log;
+    basetest::LogRecorder log;
     infra_->MusicName.SetValue(std::string("gone"));
     audio_->AutoPlayMusic();
     EXPECT_EQ(log.Find("warn", "Music: gone not found!").size(), 1u);
@@ -236,23 +236,21 @@ TEST_F(AudioSystemFixture, MusicSwitchPausesAndResumes) {
 }
 
 TEST_F(AudioSystemFixture, MusicSwitchReportedOnceEachWayPerRun) {
-    using Zantic::Zanlib::BeaconSender;
-    BeaconSender::ResetForTests();
-    // Records reach the queue through the task scheduler: count after a few frames.
-    auto queued = [&] {
+    basetest::RecordingReportSink reports;
+    auto reported = [&] {
         engine_->RunFrames(3);
-        return BeaconSender::QueuedCount();
+        return reports.Reports().size();
     };
     audio_->AutoPlayMusic();  // "special.music_ready"
-    int32_t base = queued();
-    EXPECT_GE(base, 1);
+    size_t base = reported();
+    EXPECT_GE(base, 1u);
     infra_->MusicEnabled.SetValue(false);
     infra_->MusicEnabled.SetValue(true);
-    EXPECT_EQ(queued(), base + 2);  // off, then on
+    EXPECT_EQ(reported(), base + 2);  // off, then on
+    EXPECT_EQ(reports.Count("special.music_set"), 2u);
     infra_->MusicEnabled.SetValue(false);
     infra_->MusicEnabled.SetValue(true);
-    EXPECT_EQ(queued(), base + 2);  // already reported both ways
-    BeaconSender::ResetForTests();
+    EXPECT_EQ(reported(), base + 2);  // already reported both ways
 }
 
 } // namespace

@@ -3,14 +3,14 @@
 #include "framework/device/OSSceneObjectSetActive.h"
 #include "framework/device/SharingSystem.h"
 
-#include "DeviceTestSupport.h"
+#include "tests/framework/base/BaseTestSupport.h"
+#include "tests/framework/base/RecordingReportSink.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/platform/DeviceInfo.h"
 #include "engine/platform/MobileServices.h"
 #include "engine/platform/PrefsStore.h"
-#include "framework/device/DeviceAnalytics.h"
 #include "framework/state/InfraState.h"
 #include "framework/state/StateBase.h"
 #include "tests/support/TempDir.h"
@@ -23,20 +23,12 @@ using namespace Zantic::Zanlib;
 
 namespace {
 
-struct Event {
-    std::string name;
-    nlohmann::ordered_json data;
-};
-
 class DeviceServicesTest : public ::testing::Test {
 protected:
     void SetUp() override {
         engine::Log::SetEchoToStderr(false);
         engine::MobileServices::Reset();
         engine::DeviceInfo::Reset();
-        DeviceAnalytics::infoSink = [this](const std::string& n, const nlohmann::ordered_json& d) {
-            events_.push_back({n, d});
-        };
         auto clock = std::make_shared<engine::ManualClock>(1.0);
         engine::EngineConfig cfg;
         cfg.clock = clock;
@@ -45,7 +37,6 @@ protected:
     }
     void TearDown() override {
         engine_.reset();
-        DeviceAnalytics::infoSink = nullptr;
         engine::DeviceInfo::Reset();
         engine::MobileServices::Reset();
         engine::Log::SetEchoToStderr(true);
@@ -56,16 +47,16 @@ protected:
         engine::DeviceInfo::Set(facts);
     }
 
-    std::vector<Event> events_;
+    basetest::RecordingReportSink reports_;
     std::unique_ptr<engine::Engine> engine_;
 };
 
 TEST_F(DeviceServicesTest, SharingOnDesktopOnlyLogs) {
-    devicetest::LogRecorder log;
+    basetest::LogRecorder log;
     auto& obj = engine::SceneObject::Create("sharing");
     auto& sharing = obj.AddComponent<SharingSystem>();
     sharing.ShareText("look at my board", "Solvane");
-    EXPECT_TRUE(events_.empty());
+    EXPECT_TRUE(reports_.Reports().empty());
     EXPECT_TRUE(engine::MobileServices::ShareRequests().empty());
     EXPECT_EQ(log.Find("", "Sharing is not supported on non mobile platforms. text: look at my board").size(), 1u);
 }
@@ -73,13 +64,15 @@ TEST_F(DeviceServicesTest, SharingOnDesktopOnlyLogs) {
 TEST_F(DeviceServicesTest, SharingOnPhonesSendsTheEventThenOpensTheSheet) {
     for (auto p : {engine::RuntimePlatform::Android, engine::RuntimePlatform::IPhone}) {
         engine::MobileServices::Reset();
-        events_.clear();
+        reports_.Clear();
         PlayOn(p);
         auto& obj = engine::SceneObject::Create("sharing");
         obj.AddComponent<SharingSystem>().ShareText("board link", "subj");
-        ASSERT_EQ(events_.size(), 1u);
-        EXPECT_EQ(events_[0].name, "sharing.text");
-        EXPECT_TRUE(events_[0].data.is_null());
+        const auto reports = reports_.Reports();
+        ASSERT_EQ(reports.size(), 1u);
+        EXPECT_EQ(reports[0].kind, "info");
+        EXPECT_EQ(reports[0].name, "sharing.text");
+        EXPECT_TRUE(reports[0].data.is_null());
         auto shares = engine::MobileServices::ShareRequests();
         ASSERT_EQ(shares.size(), 1u);
         EXPECT_EQ(shares[0].text, "board link");
@@ -101,9 +94,11 @@ TEST_F(DeviceServicesTest, InstallReferrerIsStoredAndReported) {
         EXPECT_EQ(engine::PrefsStore::Main().GetString("game.install_referrer"), std::optional<std::string>("utm_source=shop&x=1"));
     }
     engine::PrefsStore::Main().Close();
-    ASSERT_EQ(events_.size(), 1u);
-    EXPECT_EQ(events_[0].name, "install_referrer");
-    EXPECT_EQ(events_[0].data.dump(), R"({"param":"utm_source=shop&x=1"})");
+    const auto reports = reports_.Reports();
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].kind, "info");
+    EXPECT_EQ(reports[0].name, "install_referrer");
+    EXPECT_EQ(reports[0].data.dump(), R"({"param":"utm_source=shop&x=1"})");
 }
 
 TEST_F(DeviceServicesTest, OsVisibilityTable) {

@@ -1,22 +1,22 @@
 // PrivacyGeoTest.cpp: the country lookup against the loopback server and the privacy gate's
 // settling of the region, over a real prefs store, across simulated runs.
+#include "framework/base/IdentitySettings.h"
 #include "framework/device/GeoLocationUtils.h"
-#include "framework/device/DeviceAnalytics.h"
-#include "framework/device/IdentitySettings.h"
 #include "framework/device/PrivacySystem.h"
 
 #include "engine/core/Log.h"
 #include "engine/platform/MobileServices.h"
 #include "engine/platform/PrefsStore.h"
-#include "tests/framework/device/DeviceTestSupport.h"
+#include "tests/framework/base/BaseTestSupport.h"
+#include "tests/framework/base/RecordingReportSink.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 using namespace Zantic::Zanlib;
-using devicetest::Pump;
-using devicetest::PumpUntil;
+using basetest::Pump;
+using basetest::PumpUntil;
 using engine::MobileServices;
 using testsupport::ScriptedReply;
 
@@ -31,16 +31,9 @@ protected:
         ASSERT_TRUE(engine::PrefsStore::Main().Open(dir_ / "prefs").persistent);
         IdentitySettings::SetHost("geo", server_.BaseUrl() + "/geo");
         NewRun();
-        DeviceAnalytics::infoSink = [this](const std::string& n, const nlohmann::ordered_json& d) {
-            events_.push_back({n, d});
-        };
-        DeviceAnalytics::exceptionSink = [this](const std::string& n, std::exception_ptr) {
-            events_.push_back({"ex:" + n, nullptr});
-        };
+        reports_.Clear();
     }
     void TearDown() override {
-        DeviceAnalytics::infoSink = nullptr;
-        DeviceAnalytics::exceptionSink = nullptr;
         PrivacySystem::ResetForTests();
         GeoLocationUtils::ResetForTests();
         MobileServices::Reset();
@@ -66,21 +59,23 @@ protected:
     static void Settle() {
         PumpUntil([] { return engine::Scheduler::Main().PendingCount() == 0; });
     }
+    // The reported events' names; a caught failure as "ex:" + its place.
     std::vector<std::string> EventNames() const {
         std::vector<std::string> out;
-        for (auto& e : events_) out.push_back(e.first);
+        for (auto& r : reports_.Reports()) out.push_back(r.kind == "ex" ? "ex:" + r.name : r.name);
         return out;
     }
-    const nlohmann::ordered_json* Event(const std::string& name) const {
-        for (auto& e : events_)
-            if (e.first == name) return &e.second;
-        return nullptr;
+    // The data of the first reported event with this name, or none.
+    std::optional<nlohmann::ordered_json> Event(const std::string& name) const {
+        for (auto& r : reports_.Reports())
+            if (r.kind != "ex" && r.name == name) return r.data;
+        return std::nullopt;
     }
 
     testsupport::TempDir dir_;
     testsupport::LoopbackServer server_;
-    devicetest::LogRecorder log_;
-    std::vector<std::pair<std::string, nlohmann::ordered_json>> events_;
+    basetest::LogRecorder log_;
+    basetest::RecordingReportSink reports_;
 };
 
 // ---- Country lookup ----
@@ -170,8 +165,8 @@ TEST_F(PrivacyGeoTest, UnknownPlatformAnswerOnlyReleasesWaitersAndALaterSourceSe
     EXPECT_EQ(PrivacySystem::eeaValueSource(), "AWSCountryCode");
     EXPECT_TRUE(PrivacySystem::AllowedToCollectPII().Value());
     EXPECT_EQ(ran, (std::vector<int>{1, 2}));
-    const auto* geo = Event("privacy.geo");
-    ASSERT_NE(geo, nullptr);
+    const auto geo = Event("privacy.geo");
+    ASSERT_TRUE(geo.has_value());
     EXPECT_EQ(geo->dump(), nlohmann::ordered_json::parse(
         R"({"eea":"NotInEEA","source":"AWSCountryCode","eea_duration":)" + (*geo)["eea_duration"].dump() +
         R"(,"cc_aws":"US","aws_duration":)" + (*geo)["aws_duration"].dump() +

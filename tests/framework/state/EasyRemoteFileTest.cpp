@@ -1,10 +1,10 @@
 // EasyRemoteFileTest.cpp: look-up order (storage, resource, nick), the fetch policies against
 // the loopback server, the pre-fetch's storage opt-in and the name checks.
-#include "framework/core/AsyncUtils.h"
+#include "framework/base/AsyncUtils.h"
 #include "framework/state/EasyRemoteFile.h"
 #include "framework/state/StorageUtils.h"
 #include "framework/state/TextResources.h"
-#include "tests/framework/device/DeviceTestSupport.h"
+#include "tests/framework/base/BaseTestSupport.h"
 #include "tests/framework/state/ConfigTestSupport.h"
 #include "tests/framework/state/StateTestSupport.h"
 #include "tests/support/LoopbackServer.h"
@@ -62,7 +62,7 @@ TEST_F(EasyRemoteFileTest, LookUpOrderIsStorageThenResourceThenNick) {
     StorageUtils::SaveStringSync("{\"stored\":1}", "json_levels/lvl");
     EXPECT_TRUE(std::filesystem::exists(dir_ / "data" / "json_levels_lvl.json"));
     auto async = f.TryGetContentAsync();
-    ASSERT_TRUE(devicetest::Pump(async));
+    ASSERT_TRUE(basetest::Pump(async));
     EXPECT_EQ(async.Result(), std::optional<std::string>("{\"stored\":1}"));
     EXPECT_EQ(f.Source(), "storage");
 }
@@ -71,7 +71,7 @@ TEST_F(EasyRemoteFileTest, OnAccessFetchesWhenNothingIsLocalAndStoresNothing) {
     server_.Route("/levels/lvl.json", {200, "{\"remote\":true}"});
     EasyRemoteFile f("lvl.json", Url("/levels/lvl.json"), FetchType::OnAccess, "json_levels");
     auto t = f.GetContentAsyncWithRemoteFetchIfMissing();
-    ASSERT_TRUE(devicetest::Pump(t));
+    ASSERT_TRUE(basetest::Pump(t));
     EXPECT_EQ(t.Result(), std::optional<std::string>("{\"remote\":true}"));
     EXPECT_EQ(f.Source(), "remote");
     EXPECT_FALSE(std::filesystem::exists(dir_ / "data" / "json_levels_lvl.json"));
@@ -80,7 +80,7 @@ TEST_F(EasyRemoteFileTest, OnAccessFetchesWhenNothingIsLocalAndStoresNothing) {
     Resource("json_levels/lvl", "shipped");
     server_.ClearRequests();
     auto again = f.GetContentAsyncWithRemoteFetchIfMissing();
-    ASSERT_TRUE(devicetest::Pump(again));
+    ASSERT_TRUE(basetest::Pump(again));
     EXPECT_EQ(again.Result(), std::optional<std::string>("shipped"));
     EXPECT_TRUE(server_.Requests().empty());
 }
@@ -89,11 +89,11 @@ TEST_F(EasyRemoteFileTest, FailedRemoteReadFaultsTheTaskForTheCaller) {
     server_.Route("/levels/gone.json", {500, "down"});
     EasyRemoteFile f("gone.json", Url("/levels/gone.json"), FetchType::OnAccess);
     auto t = f.GetContentAsyncWithRemoteFetchIfMissing();
-    ASSERT_TRUE(devicetest::Pump(t));
+    ASSERT_TRUE(basetest::Pump(t));
     EXPECT_TRUE(t.IsFaulted());
     EXPECT_EQ(f.Source(), "none");
     auto direct = f.Fetch();
-    ASSERT_TRUE(devicetest::Pump(direct));
+    ASSERT_TRUE(basetest::Pump(direct));
     EXPECT_TRUE(direct.IsFaulted());
 }
 
@@ -101,7 +101,7 @@ TEST_F(EasyRemoteFileTest, EmptyUrlMeansNeverAndNoRequest) {
     EasyRemoteFile f("lvl.json", "", FetchType::PreFetch, "json_levels");
     EXPECT_EQ(f.GetFetchType(), FetchType::Never);
     auto t = f.GetContentAsyncWithRemoteFetchIfMissing();
-    ASSERT_TRUE(devicetest::Pump(t));
+    ASSERT_TRUE(basetest::Pump(t));
     EXPECT_EQ(t.Result(), std::nullopt);
     EXPECT_TRUE(server_.Requests().empty());
 }
@@ -117,7 +117,7 @@ TEST_F(EasyRemoteFileTest, PreFetchStoresOnlyWhenAHandlerAsks) {
             EXPECT_FALSE(a.SaveToStorage);
             a.SaveToStorage = keep;
         });
-        ASSERT_TRUE(devicetest::PumpUntil([&] { return !seen.empty(); }));
+        ASSERT_TRUE(basetest::PumpUntil([&] { return !seen.empty(); }));
         EXPECT_EQ(seen, std::vector<std::string>{"text-a"});
         EXPECT_EQ(f.Source(), keep ? "remote" : "none");
         EXPECT_EQ(std::filesystem::exists(dir_ / "data" / "json_levels_a.json"), keep);
@@ -128,7 +128,7 @@ TEST_F(EasyRemoteFileTest, PreFetchStoresOnlyWhenAHandlerAsks) {
 TEST_F(EasyRemoteFileTest, FailedPreFetchIsReportedAndChangesNothing) {
     server_.Route("/p/x.json", {404, ""});
     EasyRemoteFile f("x.json", Url("/p/x.json"), FetchType::PreFetch);
-    ASSERT_TRUE(devicetest::PumpUntil([&] { return events_.Has("ex.EasyRemoteFile.Fetch"); }));
+    ASSERT_TRUE(basetest::PumpUntil([&] { return events_.Has("ex.EasyRemoteFile.Fetch"); }));
     EXPECT_EQ(f.Source(), "none");
 }
 
@@ -139,7 +139,7 @@ TEST_F(EasyRemoteFileTest, DroppingTheFileDuringItsPreFetchIsSafe) {
         f.SubscribeRemoteContentFetched([](ContentUpdatedEventArgs& a) { a.SaveToStorage = true; });
     }
     ASSERT_TRUE(server_.WaitForRequests(1, 5000));
-    ASSERT_TRUE(devicetest::PumpUntil([&] { return std::filesystem::exists(dir_ / "data" / "slow.json"); }));
+    ASSERT_TRUE(basetest::PumpUntil([&] { return std::filesystem::exists(dir_ / "data" / "slow.json"); }));
 }
 
 TEST_F(EasyRemoteFileTest, OutsideNamesAreCheckedBeforeTheyBecomePaths) {

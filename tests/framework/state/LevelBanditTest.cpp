@@ -1,13 +1,13 @@
 // LevelBanditTest.cpp: the level bandit inside the level map: default slots, Thompson placement
 // with a fixed seed, scope, lookahead, the swap, alternatives, and its data files fetched from
 // the loopback server (stored, 403, garbage, partial files, a refused goal).
-#include "framework/core/AsyncUtils.h"
+#include "framework/base/AsyncUtils.h"
 #include "framework/state/InfraState.h"
 #include "framework/state/LevelBandit.h"
 #include "framework/state/LevelMapManager.h"
 #include "framework/state/StorageUtils.h"
 #include "framework/state/TextResources.h"
-#include "tests/framework/device/DeviceTestSupport.h"
+#include "tests/framework/base/BaseTestSupport.h"
 #include "tests/framework/state/ConfigTestSupport.h"
 #include "tests/framework/state/StateTestSupport.h"
 #include "tests/support/LoopbackServer.h"
@@ -60,7 +60,7 @@ protected:
         m->banditKeys = std::make_shared<LevelBanditKeys>(keys_);
         m->AwakeInit(map);
         if (m->Bandit()) {
-            for (const auto& f : m->Bandit()->Fetches()) EXPECT_TRUE(devicetest::Pump(f));
+            for (const auto& f : m->Bandit()->Fetches()) EXPECT_TRUE(basetest::Pump(f));
         }
         return m;
     }

@@ -3,7 +3,7 @@
 #include "framework/state/PersistedObject.h"
 
 #include "engine/core/Log.h"
-#include "framework/core/DebugX.h"
+#include "framework/base/DebugX.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>

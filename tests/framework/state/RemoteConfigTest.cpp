@@ -1,11 +1,11 @@
 // RemoteConfigTest.cpp: the loader's phases against the loopback server: no network, 403,
 // older, same and newer remote versions, the bandit on and off, torn and cached files.
-#include "framework/core/AsyncUtils.h"
+#include "framework/base/AsyncUtils.h"
 #include "framework/state/InfraState.h"
 #include "framework/state/RemoteConfig.h"
 #include "framework/state/StorageUtils.h"
 #include "framework/state/TextResources.h"
-#include "tests/framework/device/DeviceTestSupport.h"
+#include "tests/framework/base/BaseTestSupport.h"
 #include "tests/framework/state/ConfigTestSupport.h"
 #include "tests/framework/state/StateTestSupport.h"
 #include "tests/support/LoopbackServer.h"
@@ -65,7 +65,7 @@ protected:
     std::unique_ptr<RemoteConfig<TestConfig>> Load(const std::string& base) {
         auto loader = std::make_unique<RemoteConfig<TestConfig>>(Options(base));
         loader->OnConfigLoaded.Subscribe([this](TestConfig* c) { loaded_.push_back(c); });
-        EXPECT_TRUE(devicetest::PumpUntil([&] { return loader->LoadTask().IsCompleted(); }));
+        EXPECT_TRUE(basetest::PumpUntil([&] { return loader->LoadTask().IsCompleted(); }));
         return loader;
     }
     bool DataFile(const std::string& name) { return std::filesystem::exists(dir_ / "data" / (name + ".json")); }
@@ -129,7 +129,7 @@ TEST_F(RemoteConfigTest, NewerRemoteVersionRefillsInPlaceAndIsCached) {
     TestConfig* before = loader->GetConfig();
     ASSERT_TRUE(before);
     EXPECT_EQ(before->exp_num, 1);
-    ASSERT_TRUE(devicetest::PumpUntil([&] { return loader->LoadTask().IsCompleted(); }));
+    ASSERT_TRUE(basetest::PumpUntil([&] { return loader->LoadTask().IsCompleted(); }));
     EXPECT_EQ(loader->GetConfig(), before); // the same object, refilled
     EXPECT_EQ(before->exp_num, 9);
     EXPECT_EQ(loader->GetConfigData()->origin, ConfigOrigin::Remote);
@@ -223,17 +223,17 @@ TEST_F(RemoteConfigTest, ExperimentChangesAndOverridesFollowTheirRules) {
     Ship({{"exp_num", {{"values", {{{"value", 1}, {"weight", 1}}}}}}});
     auto loader = Load("http://127.0.0.1:1");
     auto change = loader->ChangeExperimentValue("exp_num", std::string("6"));
-    ASSERT_TRUE(devicetest::Pump(change));
+    ASSERT_TRUE(basetest::Pump(change));
     EXPECT_EQ(loader->GetConfig()->exp_num, 6);
     EXPECT_EQ(ReadData("StickyConfigValues")["exp_num"]["value"], "6"); // stored as given
     EXPECT_EQ(loader->SelectedExperimentValues()->at("exp_num"), ConfigValue(int32_t(6)));
 
     auto unknown = loader->ChangeExperimentValue("no_such_key", true);
-    ASSERT_TRUE(devicetest::Pump(unknown));
+    ASSERT_TRUE(basetest::Pump(unknown));
     EXPECT_TRUE(events_.Has("ex.config.ChangeExperimentValue"));
 
     auto overrides = loader->StartOverridingConfigValuesFromStrings({{"feature_on", "false"}, {"exp_num", "8"}});
-    ASSERT_TRUE(devicetest::Pump(overrides));
+    ASSERT_TRUE(basetest::Pump(overrides));
     if (RemoteConfigBase::IsDevelopmentBuild()) {
         EXPECT_FALSE(loader->GetConfig()->feature_on);
         EXPECT_EQ(loader->GetConfig()->exp_num, 8);
@@ -242,7 +242,7 @@ TEST_F(RemoteConfigTest, ExperimentChangesAndOverridesFollowTheirRules) {
         EXPECT_EQ(loader->GetConfig()->exp_num, 6);
         RemoteConfigBase::OverrideAllowList() = {"exp_num", "feature_name"};
         auto allowed = loader->StartOverridingConfigValuesFromStrings({{"feature_name", "x"}, {"exp_num", "8"}});
-        ASSERT_TRUE(devicetest::Pump(allowed));
+        ASSERT_TRUE(basetest::Pump(allowed));
         RemoteConfigBase::OverrideAllowList().clear();
         EXPECT_EQ(loader->GetConfig()->feature_name, std::string("n")); // text keys have no parser
         EXPECT_EQ(loader->GetConfig()->exp_num, 8);

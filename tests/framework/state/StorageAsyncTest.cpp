@@ -5,10 +5,10 @@
 #include "engine/core/Clock.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
-#include "framework/core/AsyncUtils.h"
-#include "framework/core/DebugX.h"
-#include "framework/core/ProfilingUtils.h"
-#include "framework/core/TimeUtils.h"
+#include "framework/base/AsyncUtils.h"
+#include "framework/base/DebugX.h"
+#include "framework/base/ProfilingUtils.h"
+#include "framework/base/TimeUtils.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>

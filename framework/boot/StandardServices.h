@@ -1,0 +1,18 @@
+// StandardServices.h: the service manager's catalog of this build: the framework's services
+// through their Instance accessors, the touch-trail switch from the configuration and the
+// privacy gate. The bootstrap installs it before the first scene.
+#pragma once
+
+#include "framework/boot/ZanlibInfraServiceManager.h"
+
+namespace Zantic::Zanlib {
+
+// The catalog of every framework service this build has (the console's opening gesture comes
+// with the admin console and is absent until then).
+ServiceCatalog StandardServiceCatalog();
+// Points telemetry, the debug log and the hub at the rest of the framework:
+// identity, hosts, configuration, frame statistics, log store, attribution, opening link,
+// privacy gate and the external fan-out.
+void InstallStandardHooks();
+
+} // namespace Zantic::Zanlib

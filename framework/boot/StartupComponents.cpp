@@ -1,0 +1,18 @@
+#include "framework/boot/StartupComponents.h"
+
+#include "engine/core/ComponentRegistry.h"
+#include "framework/boot/GameCentral.h"
+#include "framework/boot/ZanlibInfraServiceManager.h"
+
+namespace Zantic::Zanlib {
+
+void RegisterStartupComponents() {
+    auto& registry = engine::ComponentRegistry::Instance();
+    if (!registry.Find<ZanlibInfraServiceManager>())
+        registry.Register<ZanlibInfraServiceManager>("ZanlibInfraServiceManager", ZanlibInfraServiceManager::kScriptOrder)
+            .Field("UseFirebase", &ZanlibInfraServiceManager::UseFirebase)
+            .Field("UseKochava", &ZanlibInfraServiceManager::UseKochava);
+    if (!registry.Find<GameCentral>()) registry.Register<GameCentral>("GameCentral", GameCentral::kScriptOrder);
+}
+
+} // namespace Zantic::Zanlib
