@@ -1,10 +1,10 @@
 #include "app/ScreenshotCommand.h"
 #include "engine/platform/AssetsFolder.h"
 
-#include "game/world/LevelSerializer.h"
-#include "game/world/LevelTrace.h"
-#include "game/world/LevelView.h"
-#include "game/world/Lines2.h"
+#include "game/board/Lines2.h"
+#include "game/level/LevelSerializer.h"
+#include "game/level/LevelTrace.h"
+#include "game/look/LevelView.h"
 
 #include "framework/device/AudioSystem.h"
 

@@ -1,6 +1,6 @@
 #include "app/TraceCommand.h"
 
-#include "game/world/LevelTrace.h"
+#include "game/level/LevelTrace.h"
 
 #include "engine/core/Log.h"
 

@@ -2,9 +2,9 @@
 // stars) shown at 540x960 offscreen with the software renderer. Reports frames per second of a
 // full frame that retraces (step + draw), of drawing alone, and of tracing alone, so the share
 // of a frame spent tracing is Trace / Frame.
-#include "game/world/LevelTrace.h"
-#include "game/world/LevelView.h"
-#include "game/world/LightSource.h"
+#include "game/board/LightSource.h"
+#include "game/level/LevelTrace.h"
+#include "game/look/LevelView.h"
 
 #include "engine/core/Log.h"
 #include "engine/core/World.h"

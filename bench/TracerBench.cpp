@@ -1,13 +1,13 @@
 // Full retrace of a level-sized board: 8 light sources among 30 glass pieces (ten of them
 // circles with 1000-point outlines), walls and orbs. Reports ns per full retrace (all sources)
 // and the casts per second the tracer sustains.
-#include "game/world/Config.h"
-#include "game/world/Glass.h"
-#include "game/world/LevelSerializer.h"
-#include "game/world/LevelTrace.h"
-#include "game/world/LightSource.h"
-#include "game/world/Lines2.h"
-#include "game/world/WorldComponents.h"
+#include "game/board/BoardComponents.h"
+#include "game/board/Config.h"
+#include "game/board/Glass.h"
+#include "game/board/LightSource.h"
+#include "game/board/Lines2.h"
+#include "game/level/LevelSerializer.h"
+#include "game/level/LevelTrace.h"
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -49,7 +49,7 @@ std::string Board() {
 
 void BM_FullRetrace(benchmark::State& state) {
     engine::Log::SetEchoToStderr(false);
-    Solvane::RegisterWorldComponents();
+    Solvane::RegisterBoardComponents();
     engine::EngineConfig config;
     config.clock = std::make_shared<engine::ManualClock>();
     config.fixedDelta = 1.0 / 60.0;

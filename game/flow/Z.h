@@ -8,8 +8,8 @@
 #pragma once
 
 #include "framework/boot/ZBase.h"
-#include "game/world/Config.h"
-#include "game/world/GameState.h"
+#include "game/board/Config.h"
+#include "game/board/GameState.h"
 
 namespace engine { class World; }
 

@@ -1,0 +1,139 @@
+#include "game/board/BoardComponents.h"
+
+#include "game/board/Collider2D.h"
+#include "game/board/Glass.h"
+#include "game/board/LightAffectors.h"
+#include "game/board/LightCollector.h"
+#include "game/board/LightSource.h"
+
+#include "engine/core/ComponentRegistry.h"
+#include "engine/core/Layers.h"
+#include "engine/core/SceneObject.h"
+#include "engine/physics2d/PhysicsLayers.h"
+
+#include <stdexcept>
+#include <string>
+
+namespace Solvane {
+
+namespace {
+
+engine::EnumNames ColorNames() {
+    engine::EnumNames names;
+    for (int id = kMinColorId; id <= kMaxColorId; ++id)
+        names.emplace_back(std::string(ColorIdName(static_cast<ColorID>(id))), id);
+    return names;
+}
+
+void RegisterLayers() {
+    for (int i = 0; i < engine::kLayerCount; ++i) {
+        // Held by value: the lookup returns a fresh string.
+        std::string name = engine::LayerToName(i);
+        if (!name.empty()) engine::Layers::SetName(i, name);
+    }
+}
+
+} // namespace
+
+void RegisterBoardComponents() {
+    RegisterLayers();
+    auto& reg = engine::ComponentRegistry::Instance();
+    if (reg.IsRegistered("LightSource")) return;
+
+    reg.Register<Collider2D>("Collider2D")
+        .EnumField("Kind", &Collider2D::Kind, {{"Circle", 0}, {"Box", 1}, {"Edge", 2}})
+        .Field("Radius", &Collider2D::Radius)
+        .Field("Size", &Collider2D::Size)
+        .Field("Offset", &Collider2D::Offset)
+        .Field("Points", &Collider2D::Points);
+
+    reg.Register<LightSource>("LightSource", LightSource::kScriptOrder)
+        .Field("minRayDistance", &LightSource::minRayDistance)
+        .Field("minSparksIntensity", &LightSource::minSparksIntensity)
+        .Field("MirrorIntensityMul", &LightSource::MirrorIntensityMul)
+        .Field("MaxRayDistance", &LightSource::MaxRayDistance)
+        .Field("ShowDebug", &LightSource::ShowDebug)
+        .Field("DoRaycasts", &LightSource::DoRaycasts)
+        .Field("Active", &LightSource::Active)
+        .Field("ShowLines", &LightSource::ShowLines)
+        .Field("defaultEpsilon", &LightSource::defaultEpsilon)
+        .Field("SourceIntensity", &LightSource::SourceIntensity)
+        .Field("IsWhite", &LightSource::IsWhite)
+        .Field("intensityCutoff", &LightSource::intensityCutoff)
+        .Field("UseFrensel", &LightSource::UseFrensel)
+        .Field("Air_n", &LightSource::Air_n)
+        .Field("MaxRaycastsOverride", &LightSource::MaxRaycastsOverride)
+        .Field("PassThroughWrongOrb", &LightSource::PassThroughWrongOrb)
+        .Field("Origin", &LightSource::Origin)
+        .EnumField("ColorID", &LightSource::ColorID, ColorNames());
+
+    reg.Register<LightCollector>("LightCollector", LightCollector::kScriptOrder)
+        .Field("ColorID", &LightCollector::ColorIDField)
+        .Field("WrongColorPassThrough", &LightCollectorCore::WrongColorPassThrough)
+        .Field("AllButSpecificColor", &LightCollectorCore::AllButSpecificColor)
+        .Field("HitAtCenter", &LightCollectorCore::HitAtCenter)
+        .Field("Manual", &LightCollectorCore::Manual)
+        .Field("EnergyDecayRatePerSecond", &LightCollectorCore::EnergyDecayRatePerSecond)
+        .Field("MaxEnergyGrowthRatePerSecond", &LightCollectorCore::MaxEnergyGrowthRatePerSecond)
+        .Field("IntensityToEnergyRate", &LightCollectorCore::IntensityToEnergyRate)
+        .Field("GoalEnergy", &LightCollectorCore::GoalEnergy);
+
+    reg.Register<Glass>("Glass")
+        .Field("IsMirror", &Glass::IsMirror)
+        .Field("OneDirectionalMirror", &Glass::OneDirectionalMirror)
+        .Field("ColoredGlassId", &Glass::ColoredGlassId)
+        .Field("ReflectedColor", &Glass::ReflectedColor)
+        .Field("IsColoredSemiReflective", &Glass::IsColoredSemiReflective)
+        .Field("HasLight", &Glass::HasLight)
+        .Field("MaxLightIntensity", &Glass::MaxLightIntensity)
+        .Field("Cauchy_B", &Glass::Cauchy_B)
+        .Field("Cauchy_C", &Glass::Cauchy_C)
+        .Field("Reflectivity", &Glass::Reflectivity)
+        .Field("LerpToOriginalIntensity", &Glass::LerpToOriginalIntensity)
+        .Field("circle_npoints_2dcollider", &GlassShape::circle_npoints_2dcollider)
+        .Field("circle_npoints_mesh", &GlassShape::circle_npoints_mesh)
+        .Field("IsCircle", &GlassShape::IsCircle)
+        .Field("IsHalfCircle", &GlassShape::IsHalfCircle)
+        .Field("IsPrism", &GlassShape::IsPrism)
+        .Field("IsTriangle", &GlassShape::IsTriangle)
+        .Field("IsDiamond", &GlassShape::IsDiamond)
+        .Field("IsRectangle", &GlassShape::IsRectangle)
+        .Field("OpticalRadius1", &GlassShape::OpticalRadius1)
+        .Field("OpticalRadius2", &GlassShape::OpticalRadius2)
+        .Field("OpticalDistance", &GlassShape::OpticalDistance)
+        .Field("FlatDistance", &GlassShape::FlatDistance);
+    reg.Register<OneDirectionalMirrorMarker>("OneDirectionalMirror");
+    reg.Register<CompositeGlass>("CompositeGlass");
+
+    reg.Register<Portal>("Portal")
+        .EnumField("PortalColor", &Portal::Color, {{"Gold", 0}, {"Purple", 1}, {"Blue", 2}, {"Green", 3}, {"Red", 4}})
+        .Field("Other", &Portal::Other);
+    reg.Register<BlackHole>("BlackHole")
+        .Field("EffectRadius", &BlackHole::EffectRadius)
+        .Field("SwallowRadius", &BlackHole::SwallowRadius)
+        .Field("Force", &BlackHole::Force)
+        .Field("DirStep", &BlackHole::DirStep);
+    reg.Register<Wall>("Wall");
+    reg.Register<Pin>("Pin");
+}
+
+void ApplyColorChange(ColorID colorId, engine::SceneObject& piece) {
+    if (!IsValidColorId(colorId))
+        throw std::out_of_range("colour id " + std::to_string(static_cast<int>(colorId)) + " is outside -2..7");
+    if (auto* source = piece.GetComponentInChildren<LightSource>(true)) {
+        source->IsWhite = colorId == ColorID::White;
+        source->ApplyColorId(colorId);
+    } else if (auto* glass = piece.GetComponentInChildren<Glass>(true)) {
+        glass->ApplyColorId(static_cast<int>(colorId));
+    } else if (auto* lc = piece.GetComponentInChildren<LightCollector>(true)) {
+        lc->ApplyColorId(colorId);
+    }
+    LightSource::SetDirty();
+}
+
+void ResetLightState() {
+    LightSource::ResetDirty();
+    Lines2::Reset();
+}
+
+} // namespace Solvane

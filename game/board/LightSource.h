@@ -1,0 +1,134 @@
+// LightSource.h: the beam emitter and the beam tracer.
+//
+// Each source sends one beam from its origin (`Origin`, else its first child) along the
+// origin's up direction. While light is dirty (marked in this frame or one of the two before),
+// every source forgets what its last trace lit and traces again: a depth-first chain of
+// straight segments that ends in nothing, a wall, a collector, coloured glass of another
+// colour, a black hole, or at the depth or intensity limit; portals move it, black holes bend
+// it step by step, glass reflects, refracts or splits it (reflected branch first).
+//
+// Limits: the depth bound (`MaxRaycastsOverride`, else the configuration's `max_raycasts`)
+// applies per branch; one trace also has a budget of `kCastBudget` casts, reported once per
+// trace when reached, so splitting glass cannot blow up. Rays are finite. A glass a branch
+// must skip is left out of that one cast by identity; layers are never changed. A portal
+// without a live partner ends the beam like a wall. The first source that traces in a frame
+// syncs the query world, clears every glass record and resets every collector, so the shares
+// of all sources add up whatever their order. Script order `kScriptOrder`: after the frame
+// start, before the collectors.
+#pragma once
+
+#include "game/board/Colors.h"
+#include "game/board/Lines2.h"
+#include "game/board/WorldElement.h"
+
+#include "engine/core/Object.h"
+#include "engine/core/SceneObject.h"
+#include "engine/math/Color.h"
+#include "engine/math/Vector.h"
+
+#include <cstdint>
+#include <functional>
+#include <set>
+#include <vector>
+
+namespace Solvane {
+
+class Glass;
+class LightCollector;
+
+// A piece that beams light up while they cross it (stars); AddLight once per crossing segment.
+class LightReceiver {
+public:
+    virtual ~LightReceiver() = default;
+    virtual void AddLight(float intensity) = 0;
+};
+
+class LightSource : public WorldElement {
+public:
+    // Runs after the frame start and before the collectors.
+    static constexpr int kScriptOrder = 10;
+    // Most casts one trace may spend.
+    static constexpr int kCastBudget = 20000;
+
+    // --- Settings (per piece) ---
+    float minRayDistance = 0.1f;      // hits nearer than this to the ray origin are retried
+    float minSparksIntensity = 0.4f;  // sparks need at least this intensity
+    float MirrorIntensityMul = 0.95f; // intensity kept by a pure mirror reflection
+    float MaxRayDistance = 100;       // length of a segment that hits nothing
+    bool ShowDebug = false;           // developer rays (no effect on the game)
+    bool DoRaycasts = true;           // false: one straight segment, no casts
+    bool Active = true;               // an inactive source traces nothing
+    bool ShowLines = true;            // segments go to the frame's list
+    float defaultEpsilon = 0.001f;    // ray start offset, and the smallest allowed
+    float SourceIntensity = 1;        // intensity at the origin
+    bool IsWhite = false;             // emits white (-1)
+    float intensityCutoff = 0.1f;     // branches weaker than max(this, 0.01) stop
+    bool UseFrensel = false;          // Fresnel instead of Schlick
+    float Air_n = 1;                  // index of air
+    int MaxRaycastsOverride = -1;     // depth bound when above 0
+    bool PassThroughWrongOrb = true;  // pass-through collectors of other colours are invisible
+    engine::Ref<engine::SceneObject> Origin;  // emitting point (else the first child)
+    Solvane::ColorID ColorID = Solvane::ColorID::Red;  // beam colour id
+    engine::Color Color{1, 0, 0, 1};  // beam colour
+
+    // Collectors the beam treats as absent.
+    std::set<const LightCollector*> ignoreList;
+
+    // --- Light dirty mark (global) ---
+    // Marks light dirty in the current frame.
+    static void SetDirty();
+    // Dirty in the marking frame and the two after it.
+    static bool IsDirty();
+    // Forgets the mark (a new run or level).
+    static void ResetDirty();
+    // While set, every source marks light dirty; the first active update clears it.
+    static bool force_dirty;
+    // Called when a beam newly lights an object (the contact haptic); may be empty.
+    static std::function<void(engine::SceneObject&)> OnContact;
+
+    // --- Reads ---
+    // Collectors reached by the last trace.
+    const std::vector<engine::Ref<LightCollector>>& CollectorsHit() const { return collectorsHit_; }
+    // The last segment drawn.
+    const LineObj& LastLine() const { return lastLine_; }
+    // Casts spent by the last trace, and whether it ran out of budget.
+    int CastsLastTrace() const { return casts_; }
+    bool BudgetReachedLastTrace() const { return budgetReached_; }
+
+    // --- Operations ---
+    // Recolours the source (white is -1).
+    void ApplyColorId(Solvane::ColorID colorId);
+    // Traces the beam now (what a dirty update does after its resets).
+    void Trace();
+    // Traces one ray and everything that follows from it.
+    void CastRayAndDrawLine(engine::Vec3 start3d, engine::Vec2 dir2d, float epsilon, int n, float intensity,
+                            bool inAir, float currRefractionIndex, const std::vector<Glass*>& impacts,
+                            bool allowZeroDistanceCastHit, Glass* ignoredGlass);
+    // Records one segment (lights the stars it crosses).
+    const LineObj& DrawLine(engine::Vec3 from, engine::Vec3 to, bool inAir, float intensity);
+
+protected:
+    void Start() override;
+    void Update() override;
+
+private:
+    int MaxDepth() const;
+    uint32_t CastMask() const;
+    void Interact(Glass& g, engine::Vec3 h, engine::Vec2 nrm, engine::Vec2 dir, int n, float intensity, bool inAir,
+                  float n1, const std::vector<Glass*>& impacts);
+    void DoReflection(int n, engine::Vec3 h, engine::Vec2 nrm, float incidenceDeg, float intensity, bool inAir,
+                      float index, const std::vector<Glass*>& impacts);
+    void DoRefraction(int n, engine::Vec3 h, engine::Vec2 nrm, float refractionDeg, float intensity, bool inAir,
+                      float index, const std::vector<Glass*>& impacts, Glass* ignoreGlass);
+    void AddCollector(LightCollector* c);
+
+    bool firstDirty_ = false;                               // until the first active trace
+    std::vector<engine::Ref<LightCollector>> collectorsHit_; // reached by the last trace
+    std::set<uint64_t> litThisFrame_;                       // objects struck by this trace
+    std::set<uint64_t> litPerpetual_;                       // objects still lit from earlier traces
+    LineObj lastLine_;                                      // last segment drawn
+    int casts_ = 0;                                         // casts of the current trace
+    bool budgetReached_ = false;                            // the current trace ran out
+};
+
+} // namespace Solvane

@@ -1,0 +1,79 @@
+#include "game/look/LevelView.h"
+
+#include "game/board/BoardComponents.h"
+#include "game/board/GameView.h"
+#include "game/board/LightSource.h"
+#include "game/level/LevelSerializer.h"
+#include "game/look/GravLensing.h"
+#include "game/look/Lines2Renderer.h"
+#include "game/look/LookComponents.h"
+#include "game/look/MeshRenderer.h"
+#include "game/look/SolvaneShakeEffects.h"
+
+#include "engine/core/SceneObject.h"
+#include "engine/render/Renderer.h"
+
+#include <cmath>
+
+namespace Solvane {
+
+engine::Camera LevelCamera(engine::Viewport viewport) {
+    engine::Camera cam;
+    cam.position = {0, 0, -10};
+    // Vertical field of view showing 12 world units at the plane for a 960-pixel height, so
+    // pixels keep their size when the window is taller or shorter.
+    float halfHeight = 6.0f * (viewport.height > 0 ? viewport.height / 960.0f : 1.0f);
+    cam.fieldOfView = 2 * std::atan(halfHeight / 10.0f) * 57.29578f;
+    return cam;
+}
+
+// ---------------------------------------------------------------------------------------------
+// LevelView
+// ---------------------------------------------------------------------------------------------
+
+LevelView::LevelView(std::filesystem::path templatesFolder, bool realClock) {
+    RegisterLookComponents();
+    engine::EngineConfig config;
+    if (!realClock) {
+        config.clock = std::make_shared<engine::ManualClock>();
+        config.fixedDelta = 1.0 / 60.0;
+    }
+    engine_ = std::make_unique<engine::Engine>(config);
+    ResetLightState();
+    GameView::SetPlayingLevel();
+    serializer_ = std::make_unique<LevelSerializer>(std::move(templatesFolder));
+    scene_ = &engine::SceneObject::Create("GameScene");
+    beams_ = &scene_->AddComponent<Lines2Renderer>();
+    scene_->AddComponent<SolvaneShakeEffects>();
+    scene_->AddComponent<GravLensing>();
+    board_ = &engine::SceneObject::Create("Board");
+}
+
+LevelView::~LevelView() {
+    engine_.reset();
+    ResetLightState();
+    GameView::Reset();
+}
+
+void LevelView::Load(std::string_view levelJson) {
+    pieces_ = serializer_->Deserialize(levelJson, board_, IsServerForm(levelJson), true);
+    if (!serializer_->LastErrors().empty()) throw LevelFileError(serializer_->LastErrors().front());
+    DressBoard(*board_);
+    LightSource::SetDirty();
+}
+
+void LevelView::Step(int frames) { engine_->RunFrames(frames < 1 ? 1 : frames); }
+
+void LevelView::Render(engine::Renderer& renderer) {
+    engine::Camera cam = LevelCamera(renderer.TargetSize());
+    engine::Vec3 shake = SolvaneShakeEffects::CameraOffset();
+    cam.position = cam.position + engine::Vec3{shake.x, shake.y, 0};
+    renderer.Clear(kBackground);
+    RenderWorld(renderer, cam, engine_->GetWorld());
+    if (GravLensing* lens = GravLensing::instance.Get()) {
+        if (!lens->HasTexture()) lens->CreateTexture(renderer);
+        lens->Render(renderer, cam, engine_->GetWorld());
+    }
+}
+
+} // namespace Solvane

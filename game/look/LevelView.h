@@ -1,0 +1,69 @@
+// LevelView.h: a level file shown on screen: its pieces built from the templates, dressed with
+// their looks (orbs, stars, glass, sources, walls), the beam renderer, and the camera over the
+// level plane; stepped at 60 frames per second and drawn into any renderer.
+//
+//   LevelView view(templates);
+//   view.Load(levelJson);               // throws LevelFileError for a bad file
+//   view.Step(30);
+//   view.Render(*renderer);
+//
+// The board is set up as a loaded, interactive level (`GameView::SetPlayingLevel`) and dressed
+// with its looks (LookComponents.h). Main thread; one at a time.
+#pragma once
+
+#include "engine/core/Engine.h"
+#include "engine/math/Color.h"
+#include "engine/render/Camera.h"
+
+#include <filesystem>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+class Renderer;
+class SceneObject;
+}
+
+namespace Solvane {
+
+class LevelSerializer;
+class Lines2Renderer;
+
+// The camera framing the level plane for a target of this size: 960 pixels span 12 world units.
+engine::Camera LevelCamera(engine::Viewport viewport);
+
+class LevelView {
+public:
+    // Background of the board.
+    static constexpr engine::Color kBackground{0.035f, 0.04f, 0.075f, 1};
+
+    // An engine on a manual clock at 60 frames per second; `realClock` uses the system clock
+    // (a live window).
+    explicit LevelView(std::filesystem::path templatesFolder, bool realClock = false);
+    ~LevelView();
+    LevelView(const LevelView&) = delete;
+    LevelView& operator=(const LevelView&) = delete;
+
+    // Builds the level's pieces and dresses them.
+    void Load(std::string_view levelJson);
+    // Runs frames.
+    void Step(int frames = 1);
+    // Draws the current frame (background, meshes, beams, lens) into the renderer's target.
+    void Render(engine::Renderer& renderer);
+
+    engine::Engine& GetEngine() { return *engine_; }
+    engine::SceneObject& Board() { return *board_; }
+    const std::vector<engine::SceneObject*>& Pieces() const { return pieces_; }
+    Lines2Renderer& Beams() { return *beams_; }
+
+private:
+    std::unique_ptr<engine::Engine> engine_;
+    std::unique_ptr<LevelSerializer> serializer_;
+    engine::SceneObject* board_ = nullptr;
+    engine::SceneObject* scene_ = nullptr;  // beams, shake, lens
+    Lines2Renderer* beams_ = nullptr;
+    std::vector<engine::SceneObject*> pieces_;
+};
+
+} // namespace Solvane

@@ -1,0 +1,143 @@
+#include "game/look/LookComponents.h"
+
+#include "game/board/BoardComponents.h"
+#include "game/board/Collider2D.h"
+#include "game/board/Glass.h"
+#include "game/board/LightAffectors.h"
+#include "game/board/LightCollector.h"
+#include "game/board/LightSource.h"
+#include "game/look/GlassLook.h"
+#include "game/look/GravLensing.h"
+#include "game/look/LightEffects.h"
+#include "game/look/Lines2Renderer.h"
+#include "game/look/LitPieces.h"
+#include "game/look/MeshRenderer.h"
+#include "game/look/Orb.h"
+#include "game/look/ParticleEffect.h"
+#include "game/look/SolvaneShakeEffects.h"
+#include "game/look/Star.h"
+
+#include "engine/core/ComponentRegistry.h"
+#include "engine/core/Layers.h"
+#include "engine/core/SceneObject.h"
+
+namespace Solvane {
+
+// ---------------------------------------------------------------------------------------------
+// Registration
+// ---------------------------------------------------------------------------------------------
+
+void RegisterLookComponents() {
+    RegisterBoardComponents();
+    auto& reg = engine::ComponentRegistry::Instance();
+    if (reg.IsRegistered("Orb")) return;
+    reg.Register<ParticleEffect>("ParticleEffect")
+        .Field("rateOverTime", &ParticleEffect::rateOverTime)
+        .Field("prewarm", &ParticleEffect::prewarm);
+    reg.Register<MeshRenderer>("MeshRenderer").Field("sortingOrder", &MeshRenderer::sortingOrder);
+    reg.Register<OrbEffects>("OrbEffects")
+        .Field("CoreMinRate", &OrbEffects::CoreMinRate)
+        .Field("CoreMaxRate", &OrbEffects::CoreMaxRate)
+        .Field("Root", &OrbEffects::Root)
+        .Field("InProgress", &OrbEffects::InProgress)
+        .Field("Done", &OrbEffects::Done)
+        .Field("Core", &OrbEffects::Core)
+        .Field("InnerStar", &OrbEffects::InnerStar);
+    reg.Register<Orb>("Orb", Orb::kScriptOrder)
+        .Field("energyMaxVolume", &Orb::energyMaxVolume)
+        .Field("Effects", &Orb::Effects)
+        .Field("OrbCompleteEffect", &Orb::OrbCompleteEffect);
+    reg.Register<Star>("Star", Star::kScriptOrder)
+        .Field("GFX", &Star::GFX)
+        .Field("StarOnEffect", &Star::StarOnEffect)
+        .Field("AnimScale", &Star::AnimScale)
+        .Field("AnimDuration", &Star::AnimDuration)
+        .Field("Threshold", &Star::Threshold);
+    reg.Register<PoweredLightSource>("PoweredLightSource").Field("Target", &PoweredLightSource::Target);
+    reg.Register<Rocket>("Rocket");
+    reg.Register<Fireworks>("Fireworks");
+    reg.Register<LightBulb>("LightBulb");
+    reg.Register<Candle>("Candle");
+    reg.Register<SolvaneShakeEffects>("SolvaneShakeEffects");
+    reg.Register<LightEffects>("LightEffects")
+        .Field("Delay", &LightEffects::Delay)
+        .Field("FadeInDuration", &LightEffects::FadeInDuration);
+    reg.Register<GlassLook>("GlassLook").Field("bodyAlpha", &GlassLook::bodyAlpha);
+    reg.Register<Lines2Renderer>("Lines2")
+        .Field("active", &Lines2Renderer::active)
+        .Field("TouchMaterial", &Lines2Renderer::TouchMaterial)
+        .Field("radius", &Lines2Renderer::radius)
+        .Field("EmmisionMult", &Lines2Renderer::EmmisionMult);
+    reg.Register<GravLensing>("GravLensing");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Dressing a board
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+MeshRenderer& AddLook(engine::SceneObject& parent, const char* name, engine::Mesh mesh, engine::Color color, int order) {
+    return AddMeshChild(parent, name, std::move(mesh), order, color);
+}
+
+bool HasLook(const engine::SceneObject& o, const char* name) {
+    for (engine::SceneObject* c : o.Children())
+        if (c->Name() == name) return true;
+    return false;
+}
+
+// A body for a collider: its circle or box in the given colour.
+void AddColliderLook(engine::SceneObject& o, engine::Color color, int order) {
+    Collider2D* c = o.GetComponent<Collider2D>();
+    if (!c || HasLook(o, "Look")) return;
+    engine::Mesh mesh;
+    if (c->Kind == ColliderKind::Circle) mesh = engine::Mesh::Disc(c->Radius, 32);
+    else if (c->Kind == ColliderKind::Box) mesh = engine::Mesh::Quad(c->Size);
+    else return;
+    MeshRenderer& mr = AddLook(o, "Look", std::move(mesh), color, order);
+    mr.Owner().GetTransform().SetLocalPosition({c->Offset.x, c->Offset.y, 0});
+}
+
+} // namespace
+
+void DressBoard(engine::SceneObject& board) {
+    RegisterLookComponents();
+    const int starLayer = engine::Layers::NameToLayer("Star");
+    for (LightCollector* lc : board.GetComponentsInChildren<LightCollector>(true)) {
+        engine::SceneObject& o = lc->Owner();
+        if (lc->Manual || o.GetComponent<Glass>() || o.GetComponent<Orb>() || o.GetComponent<CollectorPiece>()) continue;
+        o.AddComponent<Orb>();
+    }
+    for (Collider2D* c : board.GetComponentsInChildren<Collider2D>(true)) {
+        engine::SceneObject& o = c->Owner();
+        if (o.Layer() == starLayer && starLayer >= 0 && !o.GetComponent<Star>()) o.AddComponent<Star>();
+    }
+    for (Glass* g : board.GetComponentsInChildren<Glass>(true))
+        if (!g->GetComponent<GlassLook>()) g->Owner().AddComponent<GlassLook>();
+    for (LightSource* ls : board.GetComponentsInChildren<LightSource>(true)) {
+        engine::SceneObject& o = ls->Owner();
+        if (HasLook(o, "SourceBody")) continue;
+        engine::Color c = ls->Color;
+        AddLook(o, "SourceBody", engine::Mesh::Disc(0.3f, 32), {0.12f, 0.13f, 0.18f, 1}, 3);
+        AddLook(o, "SourceLens", engine::Mesh::Disc(0.17f, 32), {c.r, c.g, c.b, 1}, 4);
+        AddLook(o, "SourceRim", engine::Mesh::Ring(0.27f, 0.32f, 32), {0.75f, 0.78f, 0.85f, 1}, 4);
+    }
+    for (Wall* w : board.GetComponentsInChildren<Wall>(true)) AddColliderLook(w->Owner(), {0.3f, 0.32f, 0.38f, 1}, 0);
+    for (Pin* p : board.GetComponentsInChildren<Pin>(true)) AddColliderLook(p->Owner(), {0.55f, 0.57f, 0.62f, 1}, 0);
+    for (BlackHole* h : board.GetComponentsInChildren<BlackHole>(true)) {
+        engine::SceneObject& o = h->Owner();
+        if (HasLook(o, "HoleBody")) continue;
+        AddLook(o, "HoleRange", engine::Mesh::Ring(h->EffectRadius - 0.03f, h->EffectRadius, 64), {0.5f, 0.3f, 0.8f, 0.35f}, 0);
+        AddLook(o, "HoleBody", engine::Mesh::Disc(h->SwallowRadius, 32), {0, 0, 0, 1}, 5);
+    }
+    for (Portal* p : board.GetComponentsInChildren<Portal>(true)) {
+        engine::SceneObject& o = p->Owner();
+        if (HasLook(o, "PortalRing")) continue;
+        static const engine::Color kPortal[] = {{1, 0.8f, 0.2f, 1}, {0.7f, 0.3f, 1, 1}, {0.2f, 0.5f, 1, 1},
+                                                {0.2f, 0.9f, 0.4f, 1}, {1, 0.25f, 0.25f, 1}};
+        AddLook(o, "PortalRing", engine::Mesh::Ring(0.3f, 0.42f, 32), kPortal[static_cast<int>(p->Color) % 5], 3);
+    }
+}
+
+} // namespace Solvane
