@@ -153,7 +153,7 @@ int RunLevelWindow(int argc, char** argv) {
         Solvane::LevelView view(AssetsFolder("templates"), true);
         auto& audio = engine::SceneObject::Create("Audio").AddComponent<Zantic::Zanlib::AudioSystem>();
         audio.SetSounds(engine::LoadSoundManifest(AssetsFolder("sounds").string()));
-        audio.OpenDevice();
+        (void)audio.OpenDevice();  // without an output device the window runs silent (logged)
         view.Load(*text);
         bool quit = false;
         for (int n = 0; !quit && (frames == 0 || n < frames); ++n) {

@@ -40,7 +40,7 @@ Scene& GameLikeScene() {
             d.shape = std::move(shape);
             d.layer = NameToLayer(layer);
             d.world = Affine2::FromPose(pose);
-            return sc.world.Add(d);
+            return sc.world.Add(d).Value();  // the scene is fixed: a refusal is a broken benchmark
         };
         // Border walls of a 10 x 16 board and six pins.
         add(PolygonShape::Box({11, 0.5f}), "Wall", {{0, 8.25f}});
@@ -108,7 +108,10 @@ BENCHMARK(BM_ClosestHit_IgnoringOneGlass);
 
 void BM_ClosestHit_InsideOneThousandPointOutline(benchmark::State& state) {
     World2D w;
-    w.Add({.shape = ChainShape{Ring(1000, 0.5f), true}, .layer = NameToLayer("Glass")});
+    if (!w.Add({.shape = ChainShape{Ring(1000, 0.5f), true}, .layer = NameToLayer("Glass")})) {
+        state.SkipWithError("the outline was refused");
+        return;
+    }
     int k = 0;
     for (auto _ : state) {
         const float a = float(k++ % 360) * 3.14159265f / 180;
@@ -137,7 +140,8 @@ void BM_SyncThirtyMovedGlasses(benchmark::State& state) {
     float t = 0;
     for (auto _ : state) {
         t += 0.01f;
-        for (auto h : sc.glass) sc.world.SetPose(h, Pose2D{{std::sin(t), std::cos(t)}, t * 10});
+        for (auto h : sc.glass)
+            if (!sc.world.SetPose(h, Pose2D{{std::sin(t), std::cos(t)}, t * 10})) state.SkipWithError("a pose was refused");
         sc.world.Sync();
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(sc.glass.size()));

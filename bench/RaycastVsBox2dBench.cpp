@@ -72,7 +72,7 @@ Scenes& BuildScenes() {
         auto add = [&](const Shape2D& shape, const char* layer, Pose2D pose) {
             const int l = NameToLayer(layer);
             const Affine2 m = Affine2::FromPose(pose);
-            sc.ours.Add({.shape = shape, .layer = l, .world = m});
+            sc.ours.Add({.shape = shape, .layer = l, .world = m}).Value();  // fixed scene: never refused
             b2BodyDef bd;
             b2Body* body = sc.box2d->CreateBody(&bd);
             b2FixtureDef fd;

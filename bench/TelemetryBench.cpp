@@ -32,7 +32,7 @@ struct TelemetryWorld {
         engine::Log::SetEchoToStderr(false);
         TimeUtils::InitOnMainThread();
         AsyncUtils::InitOnMainThread();
-        engine::PrefsStore::Main().Open(dir / "prefs");
+        (void)engine::PrefsStore::Main().Open(dir / "prefs");  // an in-memory store serves as well
         InfraStateLogic::ResetForNewRun();
         infra = std::make_unique<InfraState>();
         DebugXHooks dh;

@@ -42,7 +42,7 @@ public:
     // A task that completes when the operation does.
     Task<void> AsTask() {
         TaskCompletionSource<void> tcs;
-        AddCompletedHandler([tcs](AsyncOperation&) { tcs.TrySetResult(); });
+        AddCompletedHandler([tcs](AsyncOperation&) { (void)tcs.TrySetResult(); });
         return tcs.GetTask();
     }
 

@@ -92,10 +92,10 @@ template <typename T> Task<Task<T>> WhenAny(std::vector<Task<T>> tasks) {
         any = true;
         std::weak_ptr<detail::TaskState<T>> weak = t.SharedState();
         t.OnCompleted([tcs, weak] {
-            if (auto s = weak.lock()) tcs.TrySetResult(Task<T>(s));
+            if (auto s = weak.lock()) (void)tcs.TrySetResult(Task<T>(s));
         });
     }
-    if (!any) tcs.TrySetException(std::invalid_argument("WhenAny needs at least one task"));
+    if (!any) (void)tcs.TrySetException(std::invalid_argument("WhenAny needs at least one task"));
     return tcs.GetTask();
 }
 
@@ -107,7 +107,7 @@ Task<size_t> WhenAnyIndex(Task<Ts>... tasks) {
     size_t index = 0;
     auto add = [&]<typename U>(Task<U>& t) {
         size_t mine = index++;
-        if (t.Valid()) t.OnCompleted([tcs, mine] { tcs.TrySetResult(mine); });
+        if (t.Valid()) t.OnCompleted([tcs, mine] { (void)tcs.TrySetResult(mine); });
     };
     (add(tasks), ...);
     return tcs.GetTask();
@@ -122,13 +122,13 @@ namespace detail {
 template <typename T> void ForwardOutcome(TaskState<T>& from, const TaskCompletionSource<T>& to) {
     switch (from.Status()) {
     case TaskStatus::Succeeded:
-        if constexpr (std::is_void_v<T>) to.TrySetResult();
-        else to.TrySetResult(from.Take());
+        if constexpr (std::is_void_v<T>) (void)to.TrySetResult();
+        else (void)to.TrySetResult(from.Take());
         break;
     case TaskStatus::Faulted:
         if (to.TrySetException(from.PeekException())) from.MarkObserved();
         break;
-    case TaskStatus::Canceled: to.TrySetCanceled(); break;
+    case TaskStatus::Canceled: (void)to.TrySetCanceled(); break;
     case TaskStatus::Pending: break;
     }
 }
@@ -148,7 +148,7 @@ Task<T> WithTimeout(Task<T> task, int64_t ms, TimeBase base = TimeBase::Realtime
     });
     if (ms >= 0) {
         Task<void> timer = Delay(ms, base);
-        timer.OnCompleted([tcs] { tcs.TrySetException(TimeoutException()); });
+        timer.OnCompleted([tcs] { (void)tcs.TrySetException(TimeoutException()); });
     }
     return tcs.GetTask();
 }

@@ -1,6 +1,7 @@
 // Scheduler.cpp: the frame scheduler, the main-thread record and the delays.
 #include "engine/async/Scheduler.h"
 
+#include "engine/async/Assert.h"
 #include "engine/async/TaskCompletionSource.h"
 
 #include <algorithm>
@@ -26,6 +27,7 @@ void Scheduler::RunGuarded(std::function<void()>& fn) {
 }
 
 void Scheduler::RunFrame(const FrameTime& time) {
+    ENGINE_ASSERT_MAIN_THREAD();
     std::vector<std::function<void()>> batch;
     std::vector<Timer> due;
     {
@@ -124,7 +126,7 @@ Task<void> Delay(int64_t ms, TimeBase base) {
             std::out_of_range("Delay time must not be negative: " + std::to_string(ms) + " ms")));
     if (ms == 0) return CompletedTask();
     TaskCompletionSource<void> tcs;
-    Scheduler::Main().AddTimer(base, static_cast<double>(ms) / 1000.0, [tcs] { tcs.TrySetResult(); });
+    Scheduler::Main().AddTimer(base, static_cast<double>(ms) / 1000.0, [tcs] { (void)tcs.TrySetResult(); });
     return tcs.GetTask();
 }
 

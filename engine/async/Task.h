@@ -100,7 +100,7 @@ public:
 
     // Adds a continuation unless already complete. Returns false (and keeps nothing) when complete,
     // so the caller continues inline.
-    bool AddContinuation(std::function<void()> fn) {
+    [[nodiscard]] bool AddContinuation(std::function<void()> fn) {
         std::lock_guard lock(mu_);
         if (status_.load(std::memory_order_relaxed) != TaskStatus::Pending) return false;
         continuations_.push_back(std::move(fn));
@@ -111,12 +111,12 @@ public:
         if (!AddContinuation(fn)) fn();
     }
     // Ends the task as faulted; false when already complete.
-    bool TrySetException(std::exception_ptr error) {
+    [[nodiscard]] bool TrySetException(std::exception_ptr error) {
         if (!error) error = std::make_exception_ptr(std::invalid_argument("null exception"));
         return Finish(TaskStatus::Faulted, [&] { error_ = std::move(error); });
     }
     // Ends the task as cancelled; false when already complete.
-    bool TrySetCanceled() {
+    [[nodiscard]] bool TrySetCanceled() {
         return Finish(TaskStatus::Canceled, [] {});
     }
 
@@ -158,7 +158,7 @@ protected:
 template <typename T> class TaskState : public TaskStateBase {
 public:
     // Ends the task with a value; false when already complete.
-    bool TrySetResult(Stored<T> value) {
+    [[nodiscard]] bool TrySetResult(Stored<T> value) {
         return Finish(TaskStatus::Succeeded, [&] { value_.emplace(std::move(value)); });
     }
     // The value; throws the failure or the cancellation.
@@ -192,9 +192,9 @@ public:
         template <typename P> void await_suspend(std::coroutine_handle<P> h) noexcept {
             P& p = h.promise();
             auto state = std::move(p.state_);
-            if (p.canceled_) state->TrySetCanceled();
-            else if (p.error_) state->TrySetException(std::move(p.error_));
-            else state->TrySetResult(std::move(*p.value_));
+            if (p.canceled_) (void)state->TrySetCanceled();
+            else if (p.error_) (void)state->TrySetException(std::move(p.error_));
+            else (void)state->TrySetResult(std::move(*p.value_));
             h.destroy();
         }
         void await_resume() noexcept {}
@@ -246,19 +246,19 @@ public:
     // A task that already succeeded with `value` (for void: no argument).
     template <typename... A> static Task FromResult(A&&... value) {
         auto s = std::make_shared<State>();
-        s->TrySetResult(detail::Stored<T>(std::forward<A>(value)...));
+        (void)s->TrySetResult(detail::Stored<T>(std::forward<A>(value)...));
         return Task(std::move(s));
     }
     // A task that already failed with `error`.
     static Task FromException(std::exception_ptr error) {
         auto s = std::make_shared<State>();
-        s->TrySetException(std::move(error));
+        (void)s->TrySetException(std::move(error));
         return Task(std::move(s));
     }
     // A task that is already cancelled.
     static Task Canceled() {
         auto s = std::make_shared<State>();
-        s->TrySetCanceled();
+        (void)s->TrySetCanceled();
         return Task(std::move(s));
     }
 

@@ -22,19 +22,19 @@ public:
     Task<T> GetTask() const { return Task<T>(state_); }
 
     // Ends the task with a value (void: no argument); false when already complete.
-    template <typename... A> bool TrySetResult(A&&... value) const {
+    template <typename... A> [[nodiscard]] bool TrySetResult(A&&... value) const {
         return state_->TrySetResult(detail::Stored<T>(std::forward<A>(value)...));
     }
     // Ends the task with a failure; false when already complete.
-    bool TrySetException(std::exception_ptr error) const { return state_->TrySetException(std::move(error)); }
+    [[nodiscard]] bool TrySetException(std::exception_ptr error) const { return state_->TrySetException(std::move(error)); }
     // Ends the task with a failure made from an exception object; false when already complete.
     template <typename E>
         requires(!std::is_same_v<std::decay_t<E>, std::exception_ptr>)
-    bool TrySetException(E&& error) const {
+    [[nodiscard]] bool TrySetException(E&& error) const {
         return state_->TrySetException(std::make_exception_ptr(std::forward<E>(error)));
     }
     // Ends the task as cancelled; false when already complete.
-    bool TrySetCanceled() const { return state_->TrySetCanceled(); }
+    [[nodiscard]] bool TrySetCanceled() const { return state_->TrySetCanceled(); }
     // Whether the task has been completed.
     bool IsCompleted() const { return state_->IsDone(); }
 

@@ -80,14 +80,14 @@ template <typename F> auto RunOnPool(F fn, ThreadPool& pool = ThreadPool::Shared
         try {
             if constexpr (std::is_void_v<R>) {
                 (*job)();
-                MainThread::Post([tcs] { tcs.TrySetResult(); });
+                MainThread::Post([tcs] { (void)tcs.TrySetResult(); });
             } else {
                 auto value = std::make_shared<std::optional<R>>((*job)());
-                MainThread::Post([tcs, value] { tcs.TrySetResult(std::move(**value)); });
+                MainThread::Post([tcs, value] { (void)tcs.TrySetResult(std::move(**value)); });
             }
         } catch (...) {
             auto error = std::current_exception();
-            MainThread::Post([tcs, error] { tcs.TrySetException(error); });
+            MainThread::Post([tcs, error] { (void)tcs.TrySetException(error); });
         }
     });
     return tcs.GetTask();

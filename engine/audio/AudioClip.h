@@ -21,7 +21,7 @@ struct AudioClip {
 };
 
 // Result of loading a clip.
-struct ClipResult {
+struct [[nodiscard]] ClipResult {
     std::shared_ptr<const AudioClip> clip;  // null on failure
     std::string error;
 };
@@ -35,6 +35,6 @@ ClipResult LoadWav(const std::string& path);
 std::map<std::string, std::shared_ptr<const AudioClip>> LoadClipFolder(const std::string& folder,
                                                                        std::vector<std::string>* errors = nullptr);
 // Writes 16-bit PCM WAV (samples clamped); false when the file cannot be written.
-bool WriteWav16(const AudioClip& clip, const std::string& path);
+[[nodiscard]] bool WriteWav16(const AudioClip& clip, const std::string& path);
 
 } // namespace engine

@@ -12,7 +12,7 @@ class AudioMixer;
 class AudioDevice;
 
 // Result of opening the device.
-struct AudioDeviceResult {
+struct [[nodiscard]] AudioDeviceResult {
     std::unique_ptr<AudioDevice> device;  // null on failure
     std::string error;
 };

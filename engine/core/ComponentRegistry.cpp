@@ -1,5 +1,7 @@
 #include "engine/core/ComponentRegistry.h"
 
+#include "engine/async/Assert.h"
+
 #include <cxxabi.h>
 
 #include <charconv>
@@ -18,6 +20,7 @@ ComponentRegistry& ComponentRegistry::Instance() {
 
 ComponentType& ComponentRegistry::Add(std::string name, int order, std::type_index type,
                                       std::function<std::unique_ptr<Component>()> factory) {
+    ENGINE_ASSERT_MAIN_THREAD();
     if (name.empty()) throw SceneError("a component type needs a name");
     if (Find(name)) throw SceneError("component type '" + name + "' is registered twice");
     if (const ComponentType* t = Find(type))

@@ -1,5 +1,6 @@
 #include "engine/core/Engine.h"
 
+#include "engine/async/Assert.h"
 #include "engine/async/Scheduler.h"
 #include "engine/async/Task.h"
 #include "engine/core/Application.h"
@@ -31,6 +32,7 @@ StartupHooks& Hooks() {
 Engine::Engine(EngineConfig config)
     : config_(config), clock_(config.clock ? config.clock : std::make_shared<SystemClock>()),
       world_(std::make_unique<World>()) {
+    ENGINE_ASSERT_MAIN_THREAD();
     gCurrent = this;
     Time::InstallClock(clock_);
     World::SetCurrent(world_.get());
@@ -89,6 +91,7 @@ void Engine::RunStage(StartupStage stage) {
 // ---- The frame ----
 
 void Engine::Step() {
+    ENGINE_ASSERT_MAIN_THREAD();
     if (quit_) return;
     RunStage(StartupStage::BeforeFirstScene);
 
@@ -117,13 +120,21 @@ void Engine::Step() {
 }
 
 void Engine::RunFrames(int frames) {
+    ENGINE_ASSERT_MAIN_THREAD();
     for (int i = 0; i < frames && !quit_; ++i) Step();
 }
 
-void Engine::NotifyFocus(bool focused) { world_->NotifyFocus(focused); }
-void Engine::NotifyPause(bool paused) { world_->NotifyPause(paused); }
+void Engine::NotifyFocus(bool focused) {
+    ENGINE_ASSERT_MAIN_THREAD();
+    world_->NotifyFocus(focused);
+}
+void Engine::NotifyPause(bool paused) {
+    ENGINE_ASSERT_MAIN_THREAD();
+    world_->NotifyPause(paused);
+}
 
 void Engine::Quit() {
+    ENGINE_ASSERT_MAIN_THREAD();
     if (quit_) return;
     quit_ = true;
     world_->NotifyQuit();

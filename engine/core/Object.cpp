@@ -1,5 +1,7 @@
 #include "engine/core/Object.h"
 
+#include "engine/async/Assert.h"
+
 #include <atomic>
 
 namespace engine {
@@ -8,8 +10,11 @@ namespace {
 std::atomic<uint64_t> gNextId{0};
 }
 
-Object::Object() : id_(++gNextId), token_(std::make_shared<LifeToken>()) {}
+Object::Object() : id_(++gNextId), token_(std::make_shared<LifeToken>()) { ENGINE_ASSERT_MAIN_THREAD(); }
 
-Object::~Object() { token_->alive = false; }
+Object::~Object() {
+    ENGINE_ASSERT_MAIN_THREAD();
+    token_->alive = false;
+}
 
 } // namespace engine

@@ -273,7 +273,7 @@ SceneObject& BuildObject(const Json& object, const std::string& source,
 SceneObject& SceneLoader::InstantiateTemplateJson(const Json& object, SceneObject* parent, bool worldPositionStays,
                                                   const std::string& source) {
     return BuildObject(object, source, [&](SceneObject& o) {
-        if (parent) o.SetParent(parent, worldPositionStays);
+        if (parent) (void)o.SetParent(parent, worldPositionStays);  // a new root is never its parent's ancestor
     });
 }
 
@@ -304,14 +304,14 @@ SceneObject& Instantiate(const SceneObject& original, SceneObject* parent, bool 
     Quat rot = from.Rotation();
     Vec3 scale = from.LossyScale();
     return CopyOf(original, [&](SceneObject& o) {
-        if (parent) o.SetParent(parent, false);
+        if (parent) (void)o.SetParent(parent, false);  // a copy is a new root
         if (worldPositionStays) SetWorldPose(o, pos, rot, scale);
     });
 }
 
 SceneObject& Instantiate(const SceneObject& original, Vec3 position, Quat rotation, SceneObject* parent) {
     return CopyOf(original, [&](SceneObject& o) {
-        if (parent) o.SetParent(parent, false);
+        if (parent) (void)o.SetParent(parent, false);  // a copy is a new root
         o.GetTransform().SetPositionAndRotation(position, rotation);
     });
 }

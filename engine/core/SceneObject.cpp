@@ -1,5 +1,6 @@
 #include "engine/core/SceneObject.h"
 
+#include "engine/async/Assert.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Scene.h"
@@ -15,16 +16,19 @@ SceneObject::SceneObject(World& world, std::string name)
 SceneObject::~SceneObject() = default;
 
 SceneObject& SceneObject::Create(std::string name, SceneObject* parent) {
+    ENGINE_ASSERT_MAIN_THREAD();
     return World::Current().CreateObject(std::move(name), parent);
 }
 
 // ---- Identity and activity ----
 
 void SceneObject::SetLayer(int layer) {
+    ENGINE_ASSERT_MAIN_THREAD();
     if (layer >= 0 && layer < Layers::kCount) layer_ = layer;
 }
 
 bool SceneObject::SetLayerByName(std::string_view name) {
+    ENGINE_ASSERT_MAIN_THREAD();
     int layer = Layers::NameToLayer(name);
     if (layer < 0) return false;
     layer_ = layer;
@@ -38,6 +42,7 @@ bool SceneObject::ActiveInHierarchy() const {
 }
 
 void SceneObject::SetActive(bool active) {
+    ENGINE_ASSERT_MAIN_THREAD();
     if (active_ == active || destroyed_) return;
     active_ = active;
     world_->RefreshTree(*this);
@@ -46,6 +51,7 @@ void SceneObject::SetActive(bool active) {
 // ---- Hierarchy ----
 
 bool SceneObject::SetParent(SceneObject* parent, bool worldPositionStays) {
+    ENGINE_ASSERT_MAIN_THREAD();
     if (parent == parent_) return true;
     if (destroyed_ || (parent && (parent == this || parent->IsChildOf(*this) || parent->destroyed_))) return false;
     Vec3 pos = transform_.Position();
@@ -136,6 +142,7 @@ Scene* SceneObject::GetScene() const {
 // ---- Components ----
 
 Component& SceneObject::AttachComponent(std::unique_ptr<Component> component, const ComponentType* type) {
+    ENGINE_ASSERT_MAIN_THREAD();
     Component& c = *component;
     c.owner_ = this;
     c.type_ = type;

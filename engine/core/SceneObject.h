@@ -40,7 +40,7 @@ public:
     int Layer() const { return layer_; }
     void SetLayer(int layer);
     // Sets the layer by its name in Layers; returns false (layer unchanged) for an unknown name.
-    bool SetLayerByName(std::string_view name);
+    [[nodiscard]] bool SetLayerByName(std::string_view name);
 
     // --- Activity ---
     bool ActiveSelf() const { return active_; }
@@ -57,7 +57,7 @@ public:
     SceneObject* Parent() const { return parent_; }
     // Moves under `parent` (null: a root of its scene). With worldPositionStays the world pose is
     // kept, else the local pose. Refuses (returns false) to parent under itself or a descendant.
-    bool SetParent(SceneObject* parent, bool worldPositionStays = true);
+    [[nodiscard]] bool SetParent(SceneObject* parent, bool worldPositionStays = true);
     size_t ChildCount() const { return children_.size(); }
     SceneObject* Child(size_t index) const { return index < children_.size() ? children_[index].get() : nullptr; }
     std::vector<SceneObject*> Children() const;

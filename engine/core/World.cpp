@@ -1,6 +1,7 @@
 // World.cpp: scenes, object creation, destruction and look-ups.
 #include "engine/core/World.h"
 
+#include "engine/async/Assert.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
@@ -38,15 +39,18 @@ Scene& World::ActiveScene() {
 }
 
 void World::SetActiveScene(Scene& scene) {
+    ENGINE_ASSERT_MAIN_THREAD();
     if (&scene != kept_.get()) active_ = &scene;
 }
 
 Scene& World::CreateScene(std::string name, std::string path) {
+    ENGINE_ASSERT_MAIN_THREAD();
     scenes_.push_back(std::make_unique<Scene>(std::move(name), std::move(path), nextSceneHandle_++));
     return *scenes_.back();
 }
 
 void World::UnloadScene(Scene& scene) {
+    ENGINE_ASSERT_MAIN_THREAD();
     if (&scene == kept_.get() || !scene.loaded_) return;
     while (!scene.roots_.empty()) DestroyImmediate(scene.roots_.back().get());
     scene.loaded_ = false;
@@ -81,6 +85,7 @@ Scene* World::FindScene(std::string_view name) const {
 // ---- Creation ----
 
 SceneObject& World::CreateObject(std::string name, SceneObject* parent, Scene* sceneForRoot) {
+    ENGINE_ASSERT_MAIN_THREAD();
     std::unique_ptr<SceneObject> obj(new SceneObject(*this, std::move(name)));
     SceneObject& ref = *obj;
     if (parent && !parent->destroyed_) {
@@ -95,6 +100,7 @@ SceneObject& World::CreateObject(std::string name, SceneObject* parent, Scene* s
 }
 
 void World::DontDestroyOnLoad(SceneObject* object) {
+    ENGINE_ASSERT_MAIN_THREAD();
     if (!object || object->destroyed_) return;
     SceneObject& root = object->Root();
     if (root.scene_ == kept_.get()) return;
@@ -106,12 +112,14 @@ void World::DontDestroyOnLoad(SceneObject* object) {
 // ---- Destruction ----
 
 void World::Destroy(SceneObject* object) {
+    ENGINE_ASSERT_MAIN_THREAD();
     if (!object || object->destroyed_ || object->destroyRequested_) return;
     object->destroyRequested_ = true;
     destroyQueue_.push_back({Ref<SceneObject>(object), {}});
 }
 
 void World::Destroy(Component* component) {
+    ENGINE_ASSERT_MAIN_THREAD();
     if (!component || component->destroyed_ || component->destroyRequested_) return;
     component->destroyRequested_ = true;
     destroyQueue_.push_back({{}, Ref<Component>(component)});
@@ -131,6 +139,7 @@ void World::FlushDestroys() {
 }
 
 void World::DestroyImmediate(Component* component) {
+    ENGINE_ASSERT_MAIN_THREAD();
     if (!component || component->destroyed_) return;
     Component& c = *component;
     c.destroyed_ = true;
@@ -150,6 +159,7 @@ void World::DestroyImmediate(Component* component) {
 }
 
 void World::DestroyImmediate(SceneObject* object) {
+    ENGINE_ASSERT_MAIN_THREAD();
     if (!object || object->destroyed_) return;
     KillTree(*object);
     std::unique_ptr<SceneObject> owned = Detach(*object);

@@ -1,4 +1,5 @@
 // WorldLifecycle.cpp: Awake/OnEnable/OnDisable bookkeeping, batches and the frame steps.
+#include "engine/async/Assert.h"
 #include "engine/core/World.h"
 
 #include "engine/core/Log.h"
@@ -139,6 +140,7 @@ void World::QueueStart(Component& c) {
 }
 
 void World::EndBatch() {
+    ENGINE_ASSERT_MAIN_THREAD();
     if (batchDepth_ == 0 || --batchDepth_ > 0) return;
     std::vector<Component*> batch = std::move(parked_);
     parked_.clear();
@@ -155,6 +157,7 @@ void World::EndBatch() {
 // ---- Frame steps ----
 
 void World::RunStarts() {
+    ENGINE_ASSERT_MAIN_THREAD();
     // Starts made by a Start (objects it instantiates) run in the same phase.
     ++callDepth_;
     for (int round = 0; round < 64 && !startQueue_.empty(); ++round) {
@@ -175,23 +178,39 @@ void World::RunStarts() {
     if (callDepth_ == 0) FreeGraveyard();
 }
 
-void World::RunUpdate() { ForEachLive(&Component::Update); }
-void World::RunLateUpdate() { ForEachLive(&Component::LateUpdate); }
-void World::RunPreRender() { ForEachLive(&Component::OnPreRender); }
-void World::RunPostRender() { ForEachLive(&Component::OnPostRender); }
+void World::RunUpdate() {
+    ENGINE_ASSERT_MAIN_THREAD();
+    ForEachLive(&Component::Update);
+}
+void World::RunLateUpdate() {
+    ENGINE_ASSERT_MAIN_THREAD();
+    ForEachLive(&Component::LateUpdate);
+}
+void World::RunPreRender() {
+    ENGINE_ASSERT_MAIN_THREAD();
+    ForEachLive(&Component::OnPreRender);
+}
+void World::RunPostRender() {
+    ENGINE_ASSERT_MAIN_THREAD();
+    ForEachLive(&Component::OnPostRender);
+}
 
 void World::RunEndOfFrame() {
+    ENGINE_ASSERT_MAIN_THREAD();
     ForEachLive(&Component::OnEndOfFrame);
     FlushDestroys();
 }
 
 void World::NotifyFocus(bool focused) {
+    ENGINE_ASSERT_MAIN_THREAD();
     ForEachLive(&Component::OnApplicationFocus, focused);
 }
 void World::NotifyPause(bool paused) {
+    ENGINE_ASSERT_MAIN_THREAD();
     ForEachLive(&Component::OnApplicationPause, paused);
 }
 void World::NotifyQuit() {
+    ENGINE_ASSERT_MAIN_THREAD();
     // Every awoken component hears of the quit, started or not, enabled or not.
     std::vector<Ref<Component>> refs(all_.begin(), all_.end());
     ++callDepth_;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <string>
 
 namespace engine {
 
@@ -25,12 +27,50 @@ std::optional<Ray2> MakeRay(Vec2 origin, Vec2 dir, float maxDistance) {
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
+// Refusals
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+Refusal<ColliderError> Refused(ColliderRefusal kind, std::string detail = {}) {
+    return Refuse(ColliderError{kind, std::move(detail)});
+}
+
+// Why a value cannot be a collider's shape, layer or world map; none when it can.
+std::optional<Refusal<ColliderError>> ShapeRefusal(const Shape2D& shape) {
+    std::string_view fault = ShapeError(shape);
+    if (fault.empty()) return std::nullopt;
+    return Refused(ColliderRefusal::UnusableShape, std::string(fault));
+}
+std::optional<Refusal<ColliderError>> LayerRefusal(int layer) {
+    if (layer >= 0 && layer < kLayerCount) return std::nullopt;
+    return Refused(ColliderRefusal::LayerOutOfRange, std::to_string(layer));
+}
+std::optional<Refusal<ColliderError>> MapRefusal(const Affine2& world) {
+    if (world.IsInvertible()) return std::nullopt;
+    return Refused(ColliderRefusal::NotInvertible);
+}
+
+} // namespace
+
+std::string ColliderError::Describe() const {
+    switch (kind) {
+    case ColliderRefusal::StaleHandle: return "stale handle";
+    case ColliderRefusal::UnusableShape: return "unusable shape: " + detail;
+    case ColliderRefusal::LayerOutOfRange: return "layer " + detail + " is outside 0.." + std::to_string(kLayerCount - 1);
+    case ColliderRefusal::NotInvertible: return "world map cannot be inverted (a zero or non-finite scale)";
+    }
+    return "unknown refusal";
+}
+
+// ---------------------------------------------------------------------------------------------
 // Colliders
 // ---------------------------------------------------------------------------------------------
 
-ColliderHandle World2D::Add(ColliderDesc desc) {
-    if (!ShapeError(desc.shape).empty() || desc.layer < 0 || desc.layer >= kLayerCount || !desc.world.IsInvertible())
-        return {};
+Result<ColliderHandle, ColliderError> World2D::Add(ColliderDesc desc) {
+    if (auto refused = ShapeRefusal(desc.shape)) return *refused;
+    if (auto refused = LayerRefusal(desc.layer)) return *refused;
+    if (auto refused = MapRefusal(desc.world)) return *refused;
     uint32_t index;
     if (!freeSlots_.empty()) {
         index = freeSlots_.back();
@@ -47,11 +87,11 @@ ColliderHandle World2D::Add(ColliderDesc desc) {
     Bake(s.collider);
     order_.push_back(index);
     ++live_;
-    return {index, s.generation};
+    return ColliderHandle{index, s.generation};
 }
 
-bool World2D::Remove(ColliderHandle h) {
-    if (!Find(h)) return false;
+Result<void, ColliderError> World2D::Remove(ColliderHandle h) {
+    if (!Find(h)) return Refused(ColliderRefusal::StaleHandle);
     Slot& s = slots_[h.index];
     s.live = false;
     s.collider = Collider{};
@@ -59,14 +99,14 @@ bool World2D::Remove(ColliderHandle h) {
     freeSlots_.push_back(h.index);
     order_.erase(std::find(order_.begin(), order_.end(), h.index));
     --live_;
-    return true;
+    return {};
 }
 
 bool World2D::Contains(ColliderHandle h) const { return Find(h) != nullptr; }
 
 void World2D::Clear() {
     const std::vector<uint32_t> live = order_;
-    for (uint32_t i : live) Remove({i, slots_[i].generation});
+    for (uint32_t i : live) (void)Remove({i, slots_[i].generation});  // every one is live
     pending_.clear();
 }
 
@@ -84,47 +124,50 @@ const World2D::Collider* World2D::Find(ColliderHandle h) const {
 // Changes
 // ---------------------------------------------------------------------------------------------
 
-bool World2D::SetEnabled(ColliderHandle h, bool enabled) {
+Result<void, ColliderError> World2D::SetEnabled(ColliderHandle h, bool enabled) {
     Collider* c = Find(h);
-    if (!c) return false;
+    if (!c) return Refused(ColliderRefusal::StaleHandle);
     c->desc.enabled = enabled;
-    return true;
+    return {};
 }
 
-bool World2D::SetLayer(ColliderHandle h, int layer) {
+Result<void, ColliderError> World2D::SetLayer(ColliderHandle h, int layer) {
     Collider* c = Find(h);
-    if (!c || layer < 0 || layer >= kLayerCount) return false;
+    if (!c) return Refused(ColliderRefusal::StaleHandle);
+    if (auto refused = LayerRefusal(layer)) return *refused;
     c->desc.layer = layer;
-    return true;
+    return {};
 }
 
-bool World2D::SetTag(ColliderHandle h, std::string tag) {
+Result<void, ColliderError> World2D::SetTag(ColliderHandle h, std::string tag) {
     Collider* c = Find(h);
-    if (!c) return false;
+    if (!c) return Refused(ColliderRefusal::StaleHandle);
     c->desc.tag = std::move(tag);
-    return true;
+    return {};
 }
 
-bool World2D::SetTrigger(ColliderHandle h, bool isTrigger) {
+Result<void, ColliderError> World2D::SetTrigger(ColliderHandle h, bool isTrigger) {
     Collider* c = Find(h);
-    if (!c) return false;
+    if (!c) return Refused(ColliderRefusal::StaleHandle);
     c->desc.isTrigger = isTrigger;
-    return true;
+    return {};
 }
 
-bool World2D::SetPose(ColliderHandle h, const Affine2& world) {
-    if (!Find(h) || !world.IsInvertible()) return false;
+Result<void, ColliderError> World2D::SetPose(ColliderHandle h, const Affine2& world) {
+    if (!Find(h)) return Refused(ColliderRefusal::StaleHandle);
+    if (auto refused = MapRefusal(world)) return *refused;
     pending_.push_back({h, world});
-    return true;
+    return {};
 }
 
-bool World2D::SetShape(ColliderHandle h, Shape2D shape) {
+Result<void, ColliderError> World2D::SetShape(ColliderHandle h, Shape2D shape) {
     Collider* c = Find(h);
-    if (!c || !ShapeError(shape).empty()) return false;
+    if (!c) return Refused(ColliderRefusal::StaleHandle);
+    if (auto refused = ShapeRefusal(shape)) return *refused;
     c->desc.shape = std::move(shape);
     BuildShape(*c);
     Bake(*c);
-    return true;
+    return {};
 }
 
 void World2D::Sync() {

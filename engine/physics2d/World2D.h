@@ -20,8 +20,12 @@
 //   or non-finite direction, a non-finite origin or a negative or NaN length give no hit.
 // - Disabled colliders, colliders off the mask and the filter's ignored collider or owner are
 //   never reported. Queries are const and safe to run from several threads between writes.
+// - Refusals carry their reason: Add gives the handle or a ColliderError, every change gives
+//   success or a ColliderError (a stale handle included, which is never an error of the world:
+//   the caller decides whether it is a bug).
 #pragma once
 
+#include "engine/core/Result.h"
 #include "engine/physics2d/PhysicsLayers.h"
 #include "engine/physics2d/SegmentTree.h"
 #include "engine/physics2d/Shapes2D.h"
@@ -44,6 +48,23 @@ struct ColliderHandle {
     // True for a handle that was ever returned by Add (it may have been removed since).
     bool IsValid() const { return index != UINT32_MAX; }
     bool operator==(const ColliderHandle&) const = default;
+};
+
+// Why the world refused a collider or a change.
+enum class ColliderRefusal {
+    StaleHandle,      // the handle names no live collider (removed, cleared, or never added)
+    UnusableShape,    // ShapeError names the fault
+    LayerOutOfRange,  // not in 0..31
+    NotInvertible,    // the world map cannot be inverted (a zero or non-finite scale)
+};
+
+struct ColliderError {
+    ColliderRefusal kind = ColliderRefusal::StaleHandle;  // the reason
+    std::string detail;                                   // the shape's fault, or the layer given
+
+    // One line for a log: "stale handle", "unusable shape: <fault>", "layer 40 is outside 0..31",
+    // "world map cannot be inverted (a zero or non-finite scale)".
+    std::string Describe() const;
 };
 
 // Everything a collider is made from.
@@ -94,11 +115,11 @@ struct ColliderInfo {
 class World2D {
 public:
     // --- colliders ------------------------------------------------------------------------
-    // Adds a collider placed at desc.world; an invalid handle when the shape is unusable
-    // (ShapeError), the layer is out of range or the map cannot be inverted.
-    ColliderHandle Add(ColliderDesc desc);
-    // Removes a collider; false for a stale or invalid handle.
-    bool Remove(ColliderHandle h);
+    // Adds a collider placed at desc.world; refused (in this order of checks) when the shape is
+    // unusable (ShapeError), the layer is out of range or the map cannot be inverted.
+    Result<ColliderHandle, ColliderError> Add(ColliderDesc desc);
+    // Removes a collider; refused for a stale or invalid handle.
+    Result<void, ColliderError> Remove(ColliderHandle h);
     // True while the handle names a live collider.
     bool Contains(ColliderHandle h) const;
     // Number of live colliders.
@@ -106,17 +127,17 @@ public:
     // Removes every collider (handles given out so far become stale).
     void Clear();
 
-    // --- changes (false for a stale handle or a refused value) --------------------------
-    bool SetEnabled(ColliderHandle h, bool enabled);
-    bool SetLayer(ColliderHandle h, int layer);
-    bool SetTag(ColliderHandle h, std::string tag);
-    bool SetTrigger(ColliderHandle h, bool isTrigger);
+    // --- changes (refused for a stale handle or a value the world cannot take) ---------
+    Result<void, ColliderError> SetEnabled(ColliderHandle h, bool enabled);
+    Result<void, ColliderError> SetLayer(ColliderHandle h, int layer);
+    Result<void, ColliderError> SetTag(ColliderHandle h, std::string tag);
+    Result<void, ColliderError> SetTrigger(ColliderHandle h, bool isTrigger);
     // Stores a new world map, applied at the next Sync(); refused when not invertible.
-    bool SetPose(ColliderHandle h, const Affine2& world);
+    Result<void, ColliderError> SetPose(ColliderHandle h, const Affine2& world);
     // Same from a pose without a parent.
-    bool SetPose(ColliderHandle h, const Pose2D& pose) { return SetPose(h, Affine2::FromPose(pose)); }
+    Result<void, ColliderError> SetPose(ColliderHandle h, const Pose2D& pose) { return SetPose(h, Affine2::FromPose(pose)); }
     // Replaces the local shape, applied at once; refused when unusable.
-    bool SetShape(ColliderHandle h, Shape2D shape);
+    Result<void, ColliderError> SetShape(ColliderHandle h, Shape2D shape);
     // Bakes every pose stored since the last sync into world geometry.
     void Sync();
     // Number of poses waiting for Sync().

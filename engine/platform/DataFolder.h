@@ -11,7 +11,7 @@
 namespace engine {
 
 // Outcome of making sure a folder exists and is writable.
-struct FolderResult {
+struct [[nodiscard]] FolderResult {
     bool ok = false;           // the folder exists and a file can be created in it
     std::string error;         // why not, when !ok
 };

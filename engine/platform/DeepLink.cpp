@@ -1,6 +1,8 @@
 // DeepLink.cpp
 #include "engine/platform/DeepLink.h"
 
+#include "engine/async/Assert.h"
+
 #include <string_view>
 
 namespace engine {
@@ -20,6 +22,7 @@ Event<std::string>& DeepLinkActivation::Activated() { return ActivatedEvent(); }
 const std::string& DeepLinkActivation::AbsoluteUrl() { return LastUrl(); }
 
 void DeepLinkActivation::Activate(const std::string& url) {
+    ENGINE_ASSERT_MAIN_THREAD();
     LastUrl() = url;
     ActivatedEvent().Invoke(url);
 }
@@ -36,6 +39,7 @@ std::optional<std::string> DeepLinkActivation::LinkArgument(int argc, const char
 }
 
 bool DeepLinkActivation::ActivateFromArgs(int argc, const char* const* argv) {
+    ENGINE_ASSERT_MAIN_THREAD();
     auto link = LinkArgument(argc, argv);
     if (!link || link->empty()) return false;
     Activate(*link);

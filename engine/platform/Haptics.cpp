@@ -1,5 +1,7 @@
 #include "engine/platform/Haptics.h"
 
+#include "engine/async/Assert.h"
+
 namespace engine {
 
 namespace {
@@ -28,6 +30,7 @@ const char* HapticKindName(HapticKind kind) {
 }
 
 void Haptics::SetEnabled(bool enabled) {
+    ENGINE_ASSERT_MAIN_THREAD();
     Data().enabled = enabled;
     ++Data().switches;
 }
@@ -36,10 +39,12 @@ bool Haptics::Enabled() { return Data().enabled; }
 
 // A switched-off package plays nothing, as the phone's would.
 void Haptics::Play(HapticKind kind) {
+    ENGINE_ASSERT_MAIN_THREAD();
     if (Data().enabled) Data().calls.push_back({kind, 0});
 }
 
 void Haptics::Vibrate(int milliseconds) {
+    ENGINE_ASSERT_MAIN_THREAD();
     if (Data().enabled) Data().calls.push_back({HapticKind::Vibrate, milliseconds < 0 ? 0 : milliseconds});
 }
 

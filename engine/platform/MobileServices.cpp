@@ -1,6 +1,7 @@
 // MobileServices.cpp
 #include "engine/platform/MobileServices.h"
 
+#include "engine/async/Assert.h"
 #include "engine/core/Log.h"
 
 #include "engine/async/Scheduler.h"
@@ -46,6 +47,7 @@ Script& S() {
 } // namespace
 
 void MobileServices::RequestEeaCheck(EeaCallback callback) {
+    ENGINE_ASSERT_MAIN_THREAD();
     ++S().eeaChecks;
     EeaRegionState state = S().eea;
     std::optional<std::string> method = S().eeaMethod;
@@ -105,6 +107,7 @@ EeaRegionState MobileServices::ClassifyCountry(const std::optional<std::string>&
 }
 
 void MobileServices::ShareText(const std::string& text, const std::string& subject) {
+    ENGINE_ASSERT_MAIN_THREAD();
     S().shares.push_back({text, subject});
     Log::Info("share sheet: " + text);
 }

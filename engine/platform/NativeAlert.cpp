@@ -1,5 +1,6 @@
 #include "engine/platform/NativeAlert.h"
 
+#include "engine/async/Assert.h"
 #include "engine/async/Scheduler.h"
 #include "engine/core/Log.h"
 
@@ -20,6 +21,7 @@ AlertState& S() {
 
 void NativeAlert::Show(const std::string& title, const std::string& message, std::vector<std::string> buttons,
                        AnswerCallback onAnswer) {
+    ENGINE_ASSERT_MAIN_THREAD();
     if (buttons.empty()) buttons.push_back("OK");
     AlertRequest req{title, message, std::move(buttons)};
     S().shown.push_back(req);

@@ -30,14 +30,14 @@ enum class PrefKind { Int, Float, String };
 using PrefValue = std::variant<int32_t, float, std::string>;
 
 // Outcome of Open().
-struct PrefsOpenResult {
+struct [[nodiscard]] PrefsOpenResult {
     bool persistent = false;          // a database file is in use
     std::filesystem::path file;       // its path (set even when opening failed)
     std::string error;                // why the store works in memory, when !persistent
 };
 
 // Outcome of Save().
-struct PrefsSaveResult {
+struct [[nodiscard]] PrefsSaveResult {
     bool ok = true;                   // false: the commit failed, values stay dirty
     bool written = false;             // something reached the database
     std::string error;                // what failed, when !ok

@@ -17,7 +17,7 @@ struct TextSize {
 class Font;
 
 // Result of opening a font.
-struct FontResult {
+struct [[nodiscard]] FontResult {
     std::unique_ptr<Font> font;  // null on failure
     std::string error;
 };

@@ -36,7 +36,7 @@ struct Image {
 };
 
 // Result of loading or saving a PNG.
-struct ImageFileResult {
+struct [[nodiscard]] ImageFileResult {
     bool ok = false;
     std::string error;  // why it failed, empty on success
 };

@@ -104,7 +104,7 @@ Texture Renderer::CreateRenderTexture(int width, int height) {
     Texture* previous = target_;
     if (SetTarget(&tex).ok) {
         Clear(Color::Clear());
-        SetTarget(previous);
+        (void)SetTarget(previous);
     }
     return tex;
 }

@@ -40,13 +40,13 @@ enum class TextAnchor { TopLeft, Center, BottomLeft };
 class Renderer;
 
 // Result of creating a renderer.
-struct RendererResult {
+struct [[nodiscard]] RendererResult {
     std::unique_ptr<Renderer> renderer;  // null on failure
     std::string error;
 };
 
 // Result of a screenshot or another call that can fail.
-struct RenderResult {
+struct [[nodiscard]] RenderResult {
     bool ok = false;
     std::string error;  // empty on success
 };

@@ -42,8 +42,8 @@ Task<void> TopicCall(const char* op, const std::string& topic) {
     }
     TaskCompletionSource<void> tcs;
     Scheduler::Main().Post([tcs, failure] {
-        if (failure.empty()) tcs.TrySetResult();
-        else tcs.TrySetException(std::runtime_error(failure));
+        if (failure.empty()) (void)tcs.TrySetResult();
+        else (void)tcs.TrySetException(std::runtime_error(failure));
     });
     return tcs.GetTask();
 }

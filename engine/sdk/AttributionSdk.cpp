@@ -1,5 +1,7 @@
 #include "engine/sdk/AttributionSdk.h"
 
+#include "engine/async/Assert.h"
+
 namespace engine {
 
 namespace {
@@ -40,28 +42,35 @@ void AttributionSdk::SetConsentStatusChangeHandler(std::function<void()> handler
 }
 
 void AttributionSdk::Init() {
+    ENGINE_ASSERT_MAIN_THREAD();
     S().log.Add("Init");
     S().initialized = true;
     if (S().scripted) DeliverAttribution(*S().scripted);
 }
 
 void AttributionSdk::IdentityLink(const std::map<std::string, std::string>& identities) {
+    ENGINE_ASSERT_MAIN_THREAD();
     nlohmann::ordered_json obj = nlohmann::ordered_json::object();
     for (const auto& [k, v] : identities) obj[k] = v;
     S().log.Add("IdentityLink", {obj});
 }
 
-std::string AttributionSdk::GetAttribution() { return S().stored; }
+std::string AttributionSdk::GetAttribution() {
+    ENGINE_ASSERT_MAIN_THREAD();
+    return S().stored;
+}
 bool AttributionSdk::IsInitialized() { return S().initialized; }
 
 void AttributionSdk::ScriptAttribution(std::optional<std::string> json) { S().scripted = std::move(json); }
 
 void AttributionSdk::DeliverAttribution(const std::string& json) {
+    ENGINE_ASSERT_MAIN_THREAD();
     S().stored = json;
     if (S().onAttribution) S().onAttribution(json);
 }
 
 void AttributionSdk::DeliverConsentChange() {
+    ENGINE_ASSERT_MAIN_THREAD();
     if (S().onConsent) S().onConsent();
 }
 

@@ -1,5 +1,6 @@
 #include "engine/sdk/SocialSdk.h"
 
+#include "engine/async/Assert.h"
 #include "engine/async/Scheduler.h"
 
 #include <mutex>
@@ -27,6 +28,7 @@ SocialState& S() {
 bool SocialSdk::IsInitialized() { return S().initialized; }
 
 void SocialSdk::Init(std::function<void()> onInitComplete, std::function<void(bool)> onHideUnity) {
+    ENGINE_ASSERT_MAIN_THREAD();
     (void)onHideUnity;
     S().log.Add("Init");
     bool succeeds = S().initSucceeds;
@@ -39,9 +41,13 @@ void SocialSdk::Init(std::function<void()> onInitComplete, std::function<void(bo
 }
 
 void SocialSdk::EnableAutoLogAppEvents(bool enabled) { S().log.Add("EnableAutoLogAppEvents", {enabled}); }
-void SocialSdk::ActivateApp() { S().log.Add("ActivateApp"); }
+void SocialSdk::ActivateApp() {
+    ENGINE_ASSERT_MAIN_THREAD();
+    S().log.Add("ActivateApp");
+}
 
 void SocialSdk::LogAppEvent(const std::string& name, std::optional<float> valueToSum, nlohmann::ordered_json parameters) {
+    ENGINE_ASSERT_MAIN_THREAD();
     S().log.Add("LogAppEvent", {name});
     std::lock_guard lock(S().mutex);
     S().events.push_back({name, valueToSum, std::move(parameters)});

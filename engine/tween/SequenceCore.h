@@ -26,7 +26,7 @@ public:
 
     // Places `tween` at `at` seconds (false when it is dead, nested, this sequence or one of its
     // parents); an endless nested tween is limited to one pass.
-    bool AddTween(float at, const std::shared_ptr<TweenCore>& tween);
+    [[nodiscard]] bool AddTween(float at, const std::shared_ptr<TweenCore>& tween);
     // Places a callback at `at` seconds.
     void AddCallback(float at, TweenCallback fn);
     // Lengthens the sequence to at least `seconds` (intervals).

@@ -1,6 +1,7 @@
 // Tween.cpp: handle calls, each a no-op on a dead or empty handle.
 #include "engine/tween/Tween.h"
 
+#include "engine/async/Assert.h"
 #include "engine/math/Color.h"
 #include "engine/math/Vector.h"
 #include "engine/tween/SequenceCore.h"
@@ -104,18 +105,22 @@ Tween& Tween::OnKill(TweenCallback fn) {
 // ---------------------------------------------------------------------------------------------
 
 void Tween::Play() {
+    ENGINE_ASSERT_MAIN_THREAD();
     if (Controllable()) core_->playing = true;
 }
 
 void Tween::Pause() {
+    ENGINE_ASSERT_MAIN_THREAD();
     if (Controllable()) core_->playing = false;
 }
 
 void Tween::TogglePause() {
+    ENGINE_ASSERT_MAIN_THREAD();
     if (Controllable()) core_->playing = !core_->playing;
 }
 
 void Tween::Restart() {
+    ENGINE_ASSERT_MAIN_THREAD();
     if (!Controllable()) return;
     auto keep = core_;
     keep->RewindNow();
@@ -125,6 +130,7 @@ void Tween::Restart() {
 }
 
 void Tween::Rewind() {
+    ENGINE_ASSERT_MAIN_THREAD();
     if (!Controllable()) return;
     auto keep = core_;
     keep->RewindNow();
@@ -132,6 +138,7 @@ void Tween::Rewind() {
 }
 
 void Tween::Complete(bool withCallbacks) {
+    ENGINE_ASSERT_MAIN_THREAD();
     if (!Controllable()) return;
     auto keep = core_;
     keep->CompleteNow(withCallbacks);
@@ -139,6 +146,7 @@ void Tween::Complete(bool withCallbacks) {
 }
 
 void Tween::Kill(bool complete) {
+    ENGINE_ASSERT_MAIN_THREAD();
     if (!Controllable()) return;
     auto keep = core_;
     if (complete) keep->CompleteNow(false);
@@ -184,17 +192,17 @@ detail::SequenceCore* Sequence::Seq() const {
 }
 
 Sequence& Sequence::Append(const Tween& tween) {
-    if (auto* s = Seq()) s->AddTween(s->LoopDuration(), tween.Core());
+    if (auto* s = Seq()) (void)s->AddTween(s->LoopDuration(), tween.Core());
     return *this;
 }
 
 Sequence& Sequence::Join(const Tween& tween) {
-    if (auto* s = Seq()) s->AddTween(s->lastStart, tween.Core());
+    if (auto* s = Seq()) (void)s->AddTween(s->lastStart, tween.Core());
     return *this;
 }
 
 Sequence& Sequence::Insert(float seconds, const Tween& tween) {
-    if (auto* s = Seq()) s->AddTween(seconds, tween.Core());
+    if (auto* s = Seq()) (void)s->AddTween(seconds, tween.Core());
     return *this;
 }
 

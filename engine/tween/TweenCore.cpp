@@ -136,7 +136,7 @@ void TweenCore::Finish(bool fire) {
     complete = true;
     if (LoopDuration() > 0 && loops >= 0) completedLoops = std::max(loops, 1);
     if (fire) Fire(onComplete);
-    done.TrySetResult();
+    (void)done.TrySetResult();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -172,7 +172,7 @@ void TweenCore::KillNow(bool fire) {
     onStart.clear(); onUpdate.clear(); onStepComplete.clear(); onComplete.clear();
     onKill.clear();
     if (fire) Fire(killCallbacks);
-    done.TrySetResult();
+    (void)done.TrySetResult();
 }
 
 } // namespace engine::detail

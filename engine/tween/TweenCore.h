@@ -104,8 +104,8 @@ protected:
 private:
     // Walks the passes between two pass-time places, forwards or backwards; false when a
     // callback changed the timeline meanwhile.
-    bool WalkForward(float q0, float q1, bool fire, unsigned gen);
-    bool WalkBackward(float q0, float q1, bool fire, unsigned gen);
+    [[nodiscard]] bool WalkForward(float q0, float q1, bool fire, unsigned gen);
+    [[nodiscard]] bool WalkBackward(float q0, float q1, bool fire, unsigned gen);
     // Pass-local time of pass `loop` after the yoyo mirror and MapTime.
     float LocalTime(long loop, float t) const;
     // Resolves the end of the timeline: flag, awaiters, OnComplete.

@@ -1,6 +1,8 @@
 // TweenManager.cpp: the per-frame pass and the bulk operations.
 #include "engine/tween/TweenManager.h"
 
+#include "engine/async/Assert.h"
+
 #include <algorithm>
 
 namespace engine {
@@ -15,10 +17,12 @@ TweenManager& TweenManager::Instance() {
 }
 
 void TweenManager::Add(std::shared_ptr<detail::TweenCore> core) {
+    ENGINE_ASSERT_MAIN_THREAD();
     if (core && !core->killed) tweens_.push_back(std::move(core));
 }
 
 void TweenManager::Update(float scaledDt, float unscaledDt) {
+    ENGINE_ASSERT_MAIN_THREAD();
     if (!(scaledDt > 0)) scaledDt = 0;
     if (!(unscaledDt > 0)) unscaledDt = 0;
     ++updating_;
@@ -62,19 +66,23 @@ template <typename Pred> int TweenManager::KillWhere(Pred pred, bool complete) {
 }
 
 int TweenManager::KillAll(bool complete) {
+    ENGINE_ASSERT_MAIN_THREAD();
     return KillWhere([](const detail::TweenCore&) { return true; }, complete);
 }
 
 int TweenManager::Kill(const void* target, bool complete) {
+    ENGINE_ASSERT_MAIN_THREAD();
     if (!target) return 0;
     return KillWhere([target](const detail::TweenCore& c) { return c.target == target; }, complete);
 }
 
 int TweenManager::KillById(std::string_view id, bool complete) {
+    ENGINE_ASSERT_MAIN_THREAD();
     return KillWhere([id](const detail::TweenCore& c) { return c.id == id; }, complete);
 }
 
 int TweenManager::PauseAll() {
+    ENGINE_ASSERT_MAIN_THREAD();
     int n = 0;
     for (const auto& c : tweens_)
         if (!c->killed && !c->nested && c->playing) { c->playing = false; ++n; }
@@ -82,6 +90,7 @@ int TweenManager::PauseAll() {
 }
 
 int TweenManager::PlayAll() {
+    ENGINE_ASSERT_MAIN_THREAD();
     int n = 0;
     for (const auto& c : tweens_)
         if (!c->killed && !c->nested && !c->playing) { c->playing = true; ++n; }

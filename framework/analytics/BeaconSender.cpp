@@ -9,6 +9,7 @@
 #include "framework/analytics/LoggingService.h"
 #include "framework/base/AsyncSemaphore.h"
 #include "framework/base/AsyncUtils.h"
+#include "framework/base/ContractMarkers.h"
 #include "framework/base/DebugX.h"
 #include "framework/base/HttpUtils.h"
 #include "framework/base/RangeQueue.h"
@@ -320,15 +321,30 @@ void BeaconSender::TrackBeacon(const std::string& level, const std::string& evt,
     TrackBeaconAsync(level, evt, std::move(data), moduleName, urgent);
 }
 
-void BeaconSender::Activate(int32_t flushIntervalMs) { ActivateAsync(flushIntervalMs); }
+void BeaconSender::Activate(int32_t flushIntervalMs) {
+    ZAN_MAIN_THREAD_ONLY;
+    ActivateAsync(flushIntervalMs);
+}
 
-engine::Task<void> BeaconSender::Flush() { return FlushAsync(); }
+engine::Task<void> BeaconSender::Flush() {
+    ZAN_MAIN_THREAD_ONLY;
+    return FlushAsync();
+}
 
-BeaconCommons& BeaconSender::Commons() { return State()->commons; }
-void BeaconSender::SetCommons(const BeaconCommons& commons) { State()->commons = commons; }
+BeaconCommons& BeaconSender::Commons() {
+    ZAN_MAIN_THREAD_ONLY;
+    return State()->commons;
+}
+void BeaconSender::SetCommons(const BeaconCommons& commons) {
+    ZAN_MAIN_THREAD_ONLY;
+    State()->commons = commons;
+}
 bool BeaconSender::IsActivated() { return State()->isActivated; }
 void BeaconSender::SetIsActivated(bool activated) { State()->isActivated = activated; }
-int32_t BeaconSender::QueuedCount() { return State()->beaconQueue.Count(); }
+int32_t BeaconSender::QueuedCount() {
+    ZAN_MAIN_THREAD_ONLY;
+    return State()->beaconQueue.Count();
+}
 
 std::string BeaconSender::SerializeData(const nlohmann::ordered_json& data) {
     if (data.is_null()) return "{}";

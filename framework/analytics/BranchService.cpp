@@ -2,6 +2,7 @@
 
 #include "engine/core/Application.h"
 #include "framework/analytics/ZanticAnalytics.h"
+#include "framework/base/ContractMarkers.h"
 #include "framework/base/DebugX.h"
 #include "framework/base/HttpUtils.h"
 #include "framework/base/IdentitySettings.h"
@@ -29,6 +30,7 @@ std::vector<std::pair<std::string, std::string>> BranchService::FilterOverrides(
 }
 
 void BranchService::OnStart() {
+    ZAN_MAIN_THREAD_ONLY;
     DebugX::Log("BranchService.OnStart");
     engine::DeepLinkSdk::InitSession(
         [this](const engine::DeepLinkObject& o, const engine::DeepLinkProperties& p, const std::optional<std::string>& e) {
@@ -37,11 +39,13 @@ void BranchService::OnStart() {
 }
 
 BranchService::HandlerId BranchService::RegisterForDeepLink(Handler handler) {
+    ZAN_MAIN_THREAD_ONLY;
     handlers_.emplace_back(++nextId_, std::move(handler));
     return nextId_;
 }
 
 void BranchService::UnregisterFromDeepLink(HandlerId id) {
+    ZAN_MAIN_THREAD_ONLY;
     std::erase_if(handlers_, [id](const auto& h) { return h.first == id; });
 }
 
@@ -57,6 +61,7 @@ void BranchService::ResetForTests() {
 
 void BranchService::OnAnswer(const engine::DeepLinkObject& object, const engine::DeepLinkProperties& properties,
                              const std::optional<std::string>& error) {
+    ZAN_MAIN_THREAD_ONLY;
     ++answerCount_;
     if (error) {
         const std::string& text = *error;
@@ -115,6 +120,7 @@ void BranchService::Handle(const engine::DeepLinkObject& object, const engine::D
 engine::Task<std::string> BranchService::CreateDeepLink(std::string action, std::string hostname,
                                                         std::optional<std::string> alias, std::string linkTitle,
                                                         nlohmann::ordered_json args) {
+    ZAN_MAIN_THREAD_ONLY;
     const std::string longUrl = "https://" + hostname + "/" + alias.value_or("");
     nlohmann::ordered_json linkData = nlohmann::ordered_json::object();
     linkData["url"] = longUrl;

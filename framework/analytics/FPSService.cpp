@@ -3,6 +3,7 @@
 #include "framework/analytics/FPSService.h"
 
 #include "engine/core/Time.h"
+#include "framework/base/ContractMarkers.h"
 #include "framework/base/GameClock.h"
 #include "framework/base/ProfilingUtils.h"
 
@@ -52,6 +53,7 @@ std::optional<int64_t> FPSService::Bucket(double fps, int64_t chunk) {
 // ---- Steps ----------------------------------------------------------------------------------
 
 void FPSService::OnStart() {
+    ZAN_MAIN_THREAD_ONLY;
     secondsAtMeasurementStart_ = lastMeasurePeriodEnd_ = engine::Time::UnscaledTime();
     gameSecondsAtMeasurementStart_ = GameSeconds();
     framesDictH_ = FreshHistogram();
@@ -59,6 +61,7 @@ void FPSService::OnStart() {
 }
 
 void FPSService::OnFrame() {
+    ZAN_MAIN_THREAD_ONLY;
     framesInThisMeasurePeriod_ += 1;
     frames_ += 1;
 
@@ -101,6 +104,7 @@ void FPSService::Count(nlohmann::ordered_json& histogram, int64_t bucket) {
 // ---- Records --------------------------------------------------------------------------------
 
 nlohmann::ordered_json FPSService::GetData() {
+    ZAN_MAIN_THREAD_ONLY;
     nlohmann::ordered_json data = nextData_;
     data["framesH"] = framesDictH_;
     data["framesL"] = framesDictL_;

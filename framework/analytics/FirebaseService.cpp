@@ -3,6 +3,7 @@
 #include "engine/async/Scheduler.h"
 #include "engine/sdk/AppAnalyticsSdk.h"
 #include "framework/analytics/ZanticAnalytics.h"
+#include "framework/base/ContractMarkers.h"
 #include "framework/state/InfraState.h"
 #include "framework/state/RCBase.h"
 
@@ -32,6 +33,7 @@ std::string Trim(const std::string& s) {
 // ---------------------------------------------------------------------------------------------
 
 void FirebaseService::OnStart() {
+    ZAN_MAIN_THREAD_ONLY;
     const bool push = PushOn();  // read here: the answer comes on a worker thread
     AppAnalyticsSdk::CheckAndFixDependenciesAsync(
         [this, push](engine::DependencyStatus status) { OnDependencies(static_cast<int>(status), push); });
@@ -67,6 +69,7 @@ void FirebaseService::OnDependencies(int statusValue, bool push) {
 // ---------------------------------------------------------------------------------------------
 
 void FirebaseService::OnTokenReceived(const std::string& token) {
+    ZAN_MAIN_THREAD_ONLY;
     ZanticAnalytics::Info("firebase.fcm_token", {{"token", token}});
     InfraState* infra = InfraState::Instance;
     if (!infra) return;
@@ -78,6 +81,7 @@ void FirebaseService::OnTokenReceived(const std::string& token) {
 }
 
 void FirebaseService::OnMessageReceived(const engine::CloudMessage& message) {
+    ZAN_MAIN_THREAD_ONLY;
     nlohmann::ordered_json data = nlohmann::ordered_json::object();
     for (const auto& [k, v] : message.data) data[k] = v;
     ZanticAnalytics::Info("firebase.fcm_message", {{"from", message.from}, {"message_id", message.messageId}, {"data", data}});
@@ -103,6 +107,7 @@ std::vector<std::string> FirebaseService::SplitTopics(const std::string& text) {
 }
 
 engine::Task<void> FirebaseService::SubscribeToCloudMessageTopic(std::string topic) {
+    ZAN_MAIN_THREAD_ONLY;
     if (!PushOn()) co_return;
     try {
         engine::Task<void> change = AppAnalyticsSdk::SubscribeAsync(topic);
@@ -113,6 +118,7 @@ engine::Task<void> FirebaseService::SubscribeToCloudMessageTopic(std::string top
 }
 
 engine::Task<void> FirebaseService::UnsubscribeFromCloudMessageTopic(std::string topic) {
+    ZAN_MAIN_THREAD_ONLY;
     if (!PushOn()) co_return;
     try {
         engine::Task<void> change = AppAnalyticsSdk::UnsubscribeAsync(topic);

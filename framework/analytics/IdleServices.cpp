@@ -4,6 +4,7 @@
 
 #include "framework/analytics/AnalyticsHooks.h"
 #include "framework/analytics/ZanticAnalytics.h"
+#include "framework/base/ContractMarkers.h"
 #include "framework/base/TimeUtils.h"
 #include "framework/state/InfraState.h"
 
@@ -36,6 +37,7 @@ KeepaliveService& KeepaliveService::Instance() { return ServiceInstance<Keepaliv
 void KeepaliveService::OnCreate() { lastKeepaliveTime = 0; }
 
 void KeepaliveService::OnFrame() {
+    ZAN_MAIN_THREAD_ONLY;
     const float now = TimeUtils::RealtimeSinceStartup();
     if (now < lastKeepaliveTime + KeepAliveIntervalSeconds) return;
     lastKeepaliveTime = now;
@@ -50,6 +52,7 @@ MemoryTrackService& MemoryTrackService::Instance() { return ServiceInstance<Memo
 void MemoryTrackService::OnCreate() { _lastTime = std::numeric_limits<float>::lowest(); }
 
 void MemoryTrackService::OnFrame() {
+    ZAN_MAIN_THREAD_ONLY;
     auto interval = AnalyticsHooks::Config("memory_stats_interval");
     if (!interval || !interval->is_number()) return;
     const float now = TimeUtils::RealtimeSinceStartup();
@@ -77,6 +80,7 @@ nlohmann::ordered_json MemoryTrackService::CollectData() {
 }
 
 void MemoryTrackService::CollectAndReport() {
+    ZAN_MAIN_THREAD_ONLY;
     if (auto hooks = AnalyticsHooks::Current(); hooks->checkAdBlocker) hooks->checkAdBlocker();
     ZanticAnalytics::Info("memory.stats", CollectData(), true);
 }

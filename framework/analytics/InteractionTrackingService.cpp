@@ -3,6 +3,7 @@
 
 #include "framework/analytics/AnalyticsHooks.h"
 #include "framework/analytics/ZanticAnalytics.h"
+#include "framework/base/ContractMarkers.h"
 #include "framework/base/TimeUtils.h"
 #include "framework/state/InfraState.h"
 
@@ -34,6 +35,7 @@ std::function<PointerFrame()>& InteractionTrackingService::PointerSource() {
 }
 
 void InteractionTrackingService::OnCreate() {
+    ZAN_MAIN_THREAD_ONLY;
     sb_.clear();
     lastFlushTimeMs_ = 0;
     if (InfraState::Instance && levelSubscription_ == 0) {
@@ -43,6 +45,7 @@ void InteractionTrackingService::OnCreate() {
 }
 
 void InteractionTrackingService::OnFrame() {
+    ZAN_MAIN_THREAD_ONLY;
     int32_t now = TimeUtils::RealtimeSinceStartupMs();
     PointerFrame frame = PointerSource() ? PointerSource()() : PointerFrame{};
     std::string coords;
@@ -70,6 +73,7 @@ void InteractionTrackingService::OnFrame() {
 }
 
 void InteractionTrackingService::FlushTouches(int32_t levelNum, int32_t /*nowRealtimeSinceStartupMs*/) {
+    ZAN_MAIN_THREAD_ONLY;
     if (sb_.empty()) return;
     if (levelNum == -1 && InfraState::Instance) levelNum = InfraState::Instance->ActiveLevelNumFlat.Value();
     auto hooks = AnalyticsHooks::Current();

@@ -2,6 +2,7 @@
 // concurrent writers never leave more than 201 lines.
 #include "framework/analytics/LoggingService.h"
 
+#include "framework/base/ContractMarkers.h"
 #include "framework/base/DebugX.h"
 #include "framework/base/StringUtils.h"
 
@@ -47,6 +48,7 @@ std::string LoggingService::WrapInLevelColor(const std::string& str, const std::
 }
 
 void LoggingService::OnFrame() {
+    ZAN_MAIN_THREAD_ONLY;
     if (errorCount_.load() == errorCountAtLastUpdate_) return;
     OnNewErrorLogRecords.Invoke();
     errorCountAtLastUpdate_ = errorCount_.load();

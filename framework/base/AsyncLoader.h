@@ -8,6 +8,7 @@
 
 #include "engine/async/Task.h"
 #include "framework/base/AsyncSemaphore.h"
+#include "framework/base/ContractMarkers.h"
 
 #include <exception>
 #include <functional>
@@ -43,6 +44,7 @@ public:
 
     // The value, loading it first if needed; fails with the load's failure.
     engine::Task<T> WaitForValue() {
+        ZAN_MAIN_THREAD_ONLY;
         if (isLoadComplete_) co_return Stored();
         Result r = co_await WaitForResult();
         if (r.ThrownException) std::rethrow_exception(r.ThrownException);
@@ -51,6 +53,7 @@ public:
 
     // The same outcome as a record; never fails for a failed load.
     engine::Task<Result> WaitForResult() {
+        ZAN_MAIN_THREAD_ONLY;
         if (isLoadComplete_) co_return StoredResult();
         co_await gate_.WaitAsync();
         if (isLoadComplete_) {
@@ -74,6 +77,7 @@ public:
 
     // Starts WaitForValue without awaiting it. A load failure stays in the loader for later callers.
     void RequestValue() {
+        ZAN_MAIN_THREAD_ONLY;
         try {
             engine::Task<T> t = WaitForValue();
             // The failure is kept for later callers; the dropped task is not an unobserved one.

@@ -2,6 +2,8 @@
 // main thread installs them sees either the old or the new set.
 #include "framework/base/DebugX.h"
 
+#include "framework/base/ContractMarkers.h"
+
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 
@@ -87,6 +89,7 @@ std::string DebugX::CreateDatedLogMessage(std::string_view originalMessage) {
 // --- Marks ---
 
 void DebugX::MarkSet(const std::string& name) {
+    ZAN_MAIN_THREAD_ONLY;
     if (!Active()) return;
     std::lock_guard lock(MarksMutex());
     Marks().insert(name);

@@ -8,7 +8,8 @@
 //
 // The country, the log store and the production flag belong to later subsystems; they reach
 // DebugX through DebugXHooks, which default to "country unknown", "no log store", "not production".
-// Log, LogWarning, LogError and CreateDatedLogMessage are thread-safe; marks are main-thread only.
+// Log, LogWarning, LogError, CreateDatedLogMessage and AssertSet are thread-safe; MarkSet is
+// main-thread only.
 #pragma once
 
 #include "framework/base/ContractMarkers.h"
@@ -22,7 +23,7 @@ namespace Zantic::Zanlib {
 
 // What DebugX reads from the rest of the framework. Unset members take the defaults.
 struct DebugXHooks {
-    // The known country code; none or "" while it is not determined yet.
+    // The known country code; none or "" while it is not determined yet. Any thread.
     std::function<std::optional<std::string>()> countryCode;
     // Adds a line to the log store; level is none for Log, "warn" or "error". Any thread.
     std::function<void(const std::string& line, const std::optional<std::string>& level)> addLogRecord;
@@ -50,10 +51,11 @@ public:
     // "[seconds since start, 3 decimals] message"; "" while inactive.
     ZAN_THREAD_SAFE ZAN_NO_CONSOLE static std::string CreateDatedLogMessage(std::string_view originalMessage);
 
-    // Records that `name` has been set (only while active).
-    ZAN_MAIN_THREAD_ONLY static void MarkSet(const std::string& name);
+    // Records that `name` has been set (only while active). Main thread only.
+    static void MarkSet(const std::string& name);
     // Logs "Dependency '<name>' is not set" as an error when active and the mark is missing.
-    ZAN_MAIN_THREAD_ONLY static void AssertSet(const std::string& name);
+    // Profiling sections on workers check "MainThreadId" through it.
+    ZAN_THREAD_SAFE static void AssertSet(const std::string& name);
     // Whether a mark has been set.
     static bool IsMarkSet(const std::string& name);
 

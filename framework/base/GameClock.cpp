@@ -4,6 +4,7 @@
 #include "engine/async/Scheduler.h"
 #include "engine/tween/Tweens.h"
 #include "framework/base/AsyncUtils.h"
+#include "framework/base/ContractMarkers.h"
 #include "framework/base/DebugX.h"
 #include "framework/base/TimeUtils.h"
 
@@ -24,6 +25,7 @@ PauseScope& PauseScope::operator=(PauseScope&& other) noexcept {
 }
 
 void PauseScope::Dispose() {
+    ZAN_MAIN_THREAD_ONLY;
     if (!timer_) return;
     GameTimer* t = timer_;
     timer_ = nullptr;
@@ -31,21 +33,25 @@ void PauseScope::Dispose() {
 }
 
 GameTimer::GameTimer(bool isPaused) {
+    ZAN_MAIN_THREAD_ONLY;
     Reset();
     isPaused_ = isPaused;
 }
 
 float GameTimer::GameTime() const {
+    ZAN_MAIN_THREAD_ONLY;
     if (isPaused_) return gameTimeUntilLastPause_;
     return gameTimeUntilLastPause_ + (TimeUtils::RealtimeSinceStartup() - lastUnpausedTime_);
 }
 
 void GameTimer::Reset() {
+    ZAN_MAIN_THREAD_ONLY;
     lastUnpausedTime_ = TimeUtils::RealtimeSinceStartup();
     gameTimeUntilLastPause_ = 0;
 }
 
 PauseScope GameTimer::Pause() {
+    ZAN_MAIN_THREAD_ONLY;
     if (isPaused_) return PauseScope(nullptr);
     isPaused_ = true;
     gameTimeUntilLastPause_ += TimeUtils::RealtimeSinceStartup() - lastUnpausedTime_;
@@ -53,6 +59,7 @@ PauseScope GameTimer::Pause() {
 }
 
 void GameTimer::Resume() {
+    ZAN_MAIN_THREAD_ONLY;
     if (!isPaused_) return;
     isPaused_ = false;
     lastUnpausedTime_ = TimeUtils::RealtimeSinceStartup();
@@ -77,11 +84,13 @@ void GameClock::PauseSection::Dispose() {
 }
 
 GameClock::SessionActivitySubscriber& GameClock::SessionActivitySource() {
+    ZAN_MAIN_THREAD_ONLY;
     static SessionActivitySubscriber source;
     return source;
 }
 
 void GameClock::SingletonAwake() {
+    ZAN_MAIN_THREAD_ONLY;
     gameTimer_ = GameTimer(false);
     if (auto& source = SessionActivitySource()) {
         unsubscribeSession_ = source([this](bool active) {
@@ -92,11 +101,13 @@ void GameClock::SingletonAwake() {
 }
 
 void GameClock::OnDestroy() {
+    ZAN_MAIN_THREAD_ONLY;
     if (unsubscribeSession_) unsubscribeSession_();
     unsubscribeSession_ = nullptr;
 }
 
 GameClock::PauseSection GameClock::Pause(bool activate) {
+    ZAN_MAIN_THREAD_ONLY;
     if (!activate) return PauseSection(false);
     if (activePauseRequests_ == 0) {
         DebugX::Log("Game Paused");
@@ -108,6 +119,7 @@ GameClock::PauseSection GameClock::Pause(bool activate) {
 }
 
 void GameClock::Resume() {
+    ZAN_MAIN_THREAD_ONLY;
     if (activePauseRequests_ <= 0) {
         DebugX::LogError("GameClock.Resume called without a pause request held; ignored");
         return;
@@ -126,26 +138,31 @@ void GameClock::Resume() {
 void GameClock::AddActiveSequence(const engine::Sequence& sequence) { sequences_.push_back(sequence); }
 
 void GameClock::RemoveActiveSequence(const engine::Sequence& sequence) {
+    ZAN_MAIN_THREAD_ONLY;
     auto it = std::find(sequences_.begin(), sequences_.end(), sequence);
     if (it != sequences_.end()) sequences_.erase(it);
 }
 
 engine::Sequence GameClock::CreatePausableSequence() {
+    ZAN_MAIN_THREAD_ONLY;
     engine::Sequence seq = engine::Tweens::NewSequence();
     AddActiveSequence(seq);
     return seq;
 }
 
 engine::Task<void> GameClock::WaitForSequenceCompletion(engine::Sequence seq) {
+    ZAN_MAIN_THREAD_ONLY;
     co_await seq.AwaitCompletion();
     RemoveActiveSequence(seq);
 }
 
 engine::Task<void> GameClock::WaitUntilResumed() {
+    ZAN_MAIN_THREAD_ONLY;
     return AsyncUtils::YieldingLoopWhile([this](YieldingLoopContext&) { return gameTimer_.IsPaused(); });
 }
 
 engine::Task<void> GameClock::DelayGameTimeSec(float delaySec) {
+    ZAN_MAIN_THREAD_ONLY;
     if (delaySec > -1e-7f && delaySec < 1e-7f) co_return;
     float start = GameTime();
     do {

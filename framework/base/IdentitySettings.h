@@ -17,7 +17,7 @@
 namespace Zantic::Zanlib {
 
 // Outcome of loading the identity file.
-struct IdentityLoadResult {
+struct [[nodiscard]] IdentityLoadResult {
     bool ok = false;            // the file was read and parsed
     std::filesystem::path file; // the file tried
     std::string error;          // why not, when !ok

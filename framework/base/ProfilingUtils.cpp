@@ -7,6 +7,7 @@
 
 #include "engine/core/Time.h"
 #include "framework/base/AsyncUtils.h"
+#include "framework/base/ContractMarkers.h"
 #include "framework/base/DebugX.h"
 #include "framework/base/TimeUtils.h"
 
@@ -200,6 +201,7 @@ void ProfilingUtils::MarkSectionEnded(SectionProfiler& p, bool restartProfiler, 
 }
 
 void ProfilingUtils::MarkFrame() {
+    ZAN_MAIN_THREAD_ONLY;
     ProfilingState& s = S();
     const double nowRealtime = engine::Time::RealtimeSinceStartup();
     const int32_t frameMs = ClampToInt32(RoundToInt((nowRealtime - s.lastFrameRealtimeSinceStartup) * 1000.0));
@@ -227,6 +229,7 @@ void ProfilingUtils::MarkFrame() {
 // ---- Figures out --------------------------------------------------------------------------
 
 std::optional<SectionMap> ProfilingUtils::FlushSections() {
+    ZAN_MAIN_THREAD_ONLY;
     ProfilingState& s = S();
     SectionMap taken;
     taken.swap(s.mainSections);

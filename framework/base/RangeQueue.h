@@ -3,6 +3,8 @@
 // Main thread only.
 #pragma once
 
+#include "framework/base/ContractMarkers.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <stdexcept>
@@ -14,16 +16,21 @@ namespace Zantic::Zanlib {
 template <typename T> class RangeQueue {
 public:
     // Appends `item` at the back.
-    void Enqueue(T item) { list_.push_back(std::move(item)); }
+    void Enqueue(T item) {
+        ZAN_MAIN_THREAD_ONLY;
+        list_.push_back(std::move(item));
+    }
     // Number of items.
     int32_t Count() const { return static_cast<int32_t>(list_.size()); }
     // A copy of the first min(count, Count) items, which stay queued; a negative count throws.
     std::vector<T> PeekRange(int32_t count) const {
+        ZAN_MAIN_THREAD_ONLY;
         auto n = Clip(count);
         return std::vector<T>(list_.begin(), list_.begin() + n);
     }
     // Removes the first min(count, Count) items; a negative count throws.
     void RemoveRange(int32_t count) {
+        ZAN_MAIN_THREAD_ONLY;
         auto n = Clip(count);
         list_.erase(list_.begin(), list_.begin() + n);
     }

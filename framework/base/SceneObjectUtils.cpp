@@ -1,6 +1,8 @@
 // SceneObjectUtils.cpp
 #include "framework/base/SceneObjectUtils.h"
 
+#include "framework/base/ContractMarkers.h"
+
 #include "engine/core/Application.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Transform.h"
@@ -67,16 +69,19 @@ void ClearChildren(engine::SceneObject& go) {
 // --- Components ---
 
 void FollowObject::Update() {
+    ZAN_MAIN_THREAD_ONLY;
     if (auto* t = target.Get()) GetTransform().SetPosition(t->GetTransform().Position());
 }
 
 void ObjectActivator::OnTriggerEnter2D(const engine::SceneObject& other) {
+    ZAN_MAIN_THREAD_ONLY;
     if (!other.CompareTag(activatorTag)) return;
     for (auto& o : objects)
         if (auto* obj = o.Get()) obj->SetActive(true);
 }
 
 void ObjectActivator::OnTriggerExit2D(const engine::SceneObject& other) {
+    ZAN_MAIN_THREAD_ONLY;
     if (!deactivateOnExit || !other.CompareTag(activatorTag)) return;
     for (auto& o : objects)
         if (auto* obj = o.Get()) obj->SetActive(false);

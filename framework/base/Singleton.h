@@ -20,6 +20,7 @@
 #include "engine/core/Object.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
+#include "framework/base/ContractMarkers.h"
 
 #include <functional>
 
@@ -64,6 +65,7 @@ protected:
     virtual void SingletonAwake() {}
 
     void Awake() override {
+        ZAN_MAIN_THREAD_ONLY;
         if (!detail::EstablishSingleton(Instance, static_cast<T*>(this), false)) return;
         SingletonAwake();
         if (!OnAwake.Empty()) OnAwake.Invoke();
@@ -93,6 +95,7 @@ protected:
     virtual void SingletonAwake() {}
 
     void Awake() override {
+        ZAN_MAIN_THREAD_ONLY;
         if (!detail::EstablishSingleton(instance, static_cast<T*>(this), true)) return;
         SingletonAwake();
         if (!OnAwake.Empty()) OnAwake.Invoke();
@@ -116,6 +119,7 @@ protected:
     virtual void SingletonAwake() {}
 
     void Awake() override {
+        ZAN_MAIN_THREAD_ONLY;
         if (detail::EstablishSingleton(Instance, static_cast<T*>(this), false)) SingletonAwake();
     }
 };

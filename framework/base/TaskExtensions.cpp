@@ -12,12 +12,12 @@ engine::Task<void> TaskExtensions::AsTask(std::shared_ptr<engine::WaitHandle> ha
     engine::TaskCompletionSource<void> tcs;
     // Completion always lands on the main thread, like every other wait of the frame loop.
     uint64_t id = handle->RegisterWait([tcs] {
-        if (engine::MainThread::IsMainThread()) tcs.TrySetResult();
-        else engine::MainThread::Post([tcs] { tcs.TrySetResult(); });
+        if (engine::MainThread::IsMainThread()) (void)tcs.TrySetResult();
+        else engine::MainThread::Post([tcs] { (void)tcs.TrySetResult(); });
     });
     if (timeout && timeout->count() >= 0) {
         engine::Task<void> timer = engine::DelayRealtime(timeout->count());
-        timer.OnCompleted([tcs] { tcs.TrySetCanceled(); });
+        timer.OnCompleted([tcs] { (void)tcs.TrySetCanceled(); });
     }
     if (id != 0) {
         std::weak_ptr<engine::WaitHandle> weak = handle;

@@ -3,6 +3,7 @@
 #include "engine/core/Time.h"
 #include "engine/platform/Reachability.h"
 #include "framework/analytics/ZanticAnalytics.h"
+#include "framework/base/ContractMarkers.h"
 #include "framework/state/InfraState.h"
 
 
@@ -19,13 +20,17 @@ float Now() { return static_cast<float>(engine::Time::UnscaledTime()); }
 
 } // namespace
 
-void GameCentral::SetHooks(GameCentralHooks hooks) { Hooks() = std::move(hooks); }
+void GameCentral::SetHooks(GameCentralHooks hooks) {
+    ZAN_MAIN_THREAD_ONLY;
+    Hooks() = std::move(hooks);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Creation and every frame
 // ---------------------------------------------------------------------------------------------
 
 void GameCentral::SingletonAwake() {
+    ZAN_MAIN_THREAD_ONLY;
     lastInteractionTime_ = Now();
     if (InfraState* infra = InfraState::Instance) {
         levelChangeSub_ = infra->ActiveLevelNumFlat.OnChange.Subscribe([](int32_t, int32_t curr) {
@@ -37,17 +42,20 @@ void GameCentral::SingletonAwake() {
 }
 
 void GameCentral::OnDestroy() {
+    ZAN_MAIN_THREAD_ONLY;
     if (levelChangeSub_ && InfraState::Instance) InfraState::Instance->ActiveLevelNumFlat.OnChange.Unsubscribe(levelChangeSub_);
     levelChangeSub_ = 0;
 }
 
 bool GameCentral::CheckIfUserIsAdBlocker() {
+    ZAN_MAIN_THREAD_ONLY;
     if (engine::Reachability::IsReachable()) return false;
     if (InfraState::Instance) InfraState::Instance->UserIsAdBlocker.SetValue(true);
     return true;
 }
 
 void GameCentral::Update() {
+    ZAN_MAIN_THREAD_ONLY;
     if (!IsInstance()) return;
     const float now = Now();
     std::optional<float> idleSec = Hooks().idleSeconds ? Hooks().idleSeconds() : std::nullopt;
@@ -72,29 +80,37 @@ void GameCentral::Register(IGameSystem* gameSystem) { gameSystems_.push_back(gam
         for (IGameSystem* system : systems) system->call;         \
     } while (false)
 
-void GameCentral::App_Open() { ZAN_FAN_OUT(App_Open()); }
+void GameCentral::App_Open() {
+    ZAN_MAIN_THREAD_ONLY;
+    ZAN_FAN_OUT(App_Open());
+}
 
 void GameCentral::App_GainFocus() {
+    ZAN_MAIN_THREAD_ONLY;
     ZanticAnalytics::App_GainFocus();
     ZAN_FAN_OUT(App_GainFocus());
 }
 
 void GameCentral::App_LoseFocus() {
+    ZAN_MAIN_THREAD_ONLY;
     ZanticAnalytics::App_LoseFocus();
     ZAN_FAN_OUT(App_LoseFocus());
 }
 
 void GameCentral::App_Pause() {
+    ZAN_MAIN_THREAD_ONLY;
     ZanticAnalytics::App_Pause();
     ZAN_FAN_OUT(App_Pause());
 }
 
 void GameCentral::App_Resume() {
+    ZAN_MAIN_THREAD_ONLY;
     ZanticAnalytics::App_Resume();
     ZAN_FAN_OUT(App_Resume());
 }
 
 void GameCentral::App_Close() {
+    ZAN_MAIN_THREAD_ONLY;
     ZanticAnalytics::App_Close("GameCentral App_Close");
     ZAN_FAN_OUT(App_Close());
 }
@@ -104,6 +120,7 @@ void GameCentral::App_Close() {
 // ---------------------------------------------------------------------------------------------
 
 void GameCentral::Game_Ready() {
+    ZAN_MAIN_THREAD_ONLY;
     if (isGameReady_) return;
     ZanticAnalytics::Game_Ready();
     ZAN_FAN_OUT(Game_Ready());
@@ -112,6 +129,7 @@ void GameCentral::Game_Ready() {
 }
 
 void GameCentral::Level_Ready(bool show_ads) {
+    ZAN_MAIN_THREAD_ONLY;
     if (InfraState::Instance) Increase(InfraState::Instance->PlayNum);
     ZanticAnalytics::Level_Ready();
     ZAN_FAN_OUT(Level_Ready(show_ads));
@@ -119,16 +137,19 @@ void GameCentral::Level_Ready(bool show_ads) {
 }
 
 void GameCentral::Level_Start() {
+    ZAN_MAIN_THREAD_ONLY;
     ZanticAnalytics::Level_Start();
     ZAN_FAN_OUT(Level_Start());
 }
 
 void GameCentral::Level_Lost(const Stats& stats) {
+    ZAN_MAIN_THREAD_ONLY;
     ZanticAnalytics::Level_Lost(stats);
     ZAN_FAN_OUT(Level_Lost(stats));
 }
 
 void GameCentral::Level_Won(const Stats& stats) {
+    ZAN_MAIN_THREAD_ONLY;
     int32_t active = 0;
     if (InfraState* infra = InfraState::Instance) {
         Increase(infra->WinLevelCount);
@@ -140,41 +161,49 @@ void GameCentral::Level_Won(const Stats& stats) {
 }
 
 void GameCentral::Level_Skipped() {
+    ZAN_MAIN_THREAD_ONLY;
     ZanticAnalytics::Level_Skipped();
     ZAN_FAN_OUT(Level_Skipped());
 }
 
 void GameCentral::Level_Load(int32_t level_num) {
+    ZAN_MAIN_THREAD_ONLY;
     ZanticAnalytics::Level_Load(level_num);
     ZAN_FAN_OUT(Level_Load(level_num));
 }
 
 void GameCentral::Level_InTrouble(int32_t score) {
+    ZAN_MAIN_THREAD_ONLY;
     ZanticAnalytics::Level_InTrouble(score);
     ZAN_FAN_OUT(Level_InTrouble(score));
 }
 
 void GameCentral::Level_RecoverFromTrouble() {
+    ZAN_MAIN_THREAD_ONLY;
     ZanticAnalytics::Level_RecoverFromTrouble();
     ZAN_FAN_OUT(Level_RecoverFromTrouble());
 }
 
 void GameCentral::Level_Prev() {
+    ZAN_MAIN_THREAD_ONLY;
     ZanticAnalytics::Level_Prev();
     ZAN_FAN_OUT(Level_Prev());
 }
 
 void GameCentral::Level_Quit() {
+    ZAN_MAIN_THREAD_ONLY;
     ZanticAnalytics::Level_Quit();
     ZAN_FAN_OUT(Level_Quit());
 }
 
 void GameCentral::Level_Skip() {
+    ZAN_MAIN_THREAD_ONLY;
     if (InfraState::Instance) Increase(InfraState::Instance->SkipLevelCount);
     ZanticAnalytics::Level_Skip();
 }
 
 void GameCentral::Game_Complete() {
+    ZAN_MAIN_THREAD_ONLY;
     ZanticAnalytics::Game_Complete();
     ZAN_FAN_OUT(Game_Complete());
 }
@@ -186,6 +215,7 @@ void GameCentral::Game_Complete() {
 // ---------------------------------------------------------------------------------------------
 
 engine::Task<void> GameCentral::Level_Restart() {
+    ZAN_MAIN_THREAD_ONLY;
     ZanticAnalytics::Level_Restart();
     std::vector<IGameSystem*> systems = gameSystems_;
     for (IGameSystem* system : systems) {
@@ -195,6 +225,7 @@ engine::Task<void> GameCentral::Level_Restart() {
 }
 
 engine::Task<void> GameCentral::Level_Next(bool show_ads) {
+    ZAN_MAIN_THREAD_ONLY;
     ZanticAnalytics::Level_Next();
     std::vector<IGameSystem*> systems = gameSystems_;
     for (IGameSystem* system : systems) {
@@ -204,6 +235,7 @@ engine::Task<void> GameCentral::Level_Next(bool show_ads) {
 }
 
 engine::Task<bool> GameCentral::Game_Rewarded(const std::string& source) {
+    ZAN_MAIN_THREAD_ONLY;
     // The source is copied: the caller's text may be gone before the last system answers.
     const std::string src = source;
     ZanticAnalytics::Game_RewardedStart(src);

@@ -1,5 +1,6 @@
 #include "framework/boot/GameCentralService.h"
 
+#include "framework/base/ContractMarkers.h"
 #include "framework/boot/GameCentral.h"
 
 namespace Zantic::Zanlib {
@@ -12,10 +13,12 @@ GameCentral* Hub() { return GameCentral::Get(); }
 } // namespace
 
 void GameCentralService::OnStart() {
+    ZAN_MAIN_THREAD_ONLY;
     if (GameCentral* hub = Hub()) hub->App_Open();
 }
 
 void GameCentralService::OnFocusChange(bool hasFocus) {
+    ZAN_MAIN_THREAD_ONLY;
     GameCentral* hub = Hub();
     if (hasFocus && !isFocused_) {
         if (hub) hub->App_GainFocus();
@@ -26,6 +29,7 @@ void GameCentralService::OnFocusChange(bool hasFocus) {
 }
 
 void GameCentralService::OnPauseChange(bool pauseStatus) {
+    ZAN_MAIN_THREAD_ONLY;
     GameCentral* hub = Hub();
     if (pauseStatus && !isPaused_) {
         if (hub) hub->App_Pause();
@@ -36,6 +40,7 @@ void GameCentralService::OnPauseChange(bool pauseStatus) {
 }
 
 void GameCentralService::OnQuit() {
+    ZAN_MAIN_THREAD_ONLY;
     if (GameCentral* hub = Hub()) hub->App_Close();
 }
 

@@ -1,5 +1,6 @@
 #include "framework/boot/StandardServices.h"
 
+#include "engine/async/Assert.h"
 #include "framework/analytics/AnalyticsHooks.h"
 #include "framework/analytics/BranchService.h"
 #include "framework/analytics/ExternalAnalyticsService.h"
@@ -11,6 +12,7 @@
 #include "framework/analytics/LoggingService.h"
 #include "framework/analytics/SessionService.h"
 #include "framework/analytics/ZanticAnalytics.h"
+#include "framework/base/ContractMarkers.h"
 #include "framework/base/DebugX.h"
 #include "framework/base/IdentitySettings.h"
 #include "framework/boot/GameCentral.h"
@@ -22,6 +24,8 @@
 #include "framework/state/InfraState.h"
 #include "framework/state/LevelMapManager.h"
 #include "framework/state/RCBase.h"
+
+#include <mutex>
 
 namespace Zantic::Zanlib {
 
@@ -63,9 +67,26 @@ std::optional<std::string> LevelNameByFlatNum(LevelMapManager& map, int32_t leve
     return std::nullopt;
 }
 
+// The debug log asks for the country on any thread, but the state property is main-thread only
+// (its first read fills a cache): the main thread reads it and leaves a copy for the workers.
+std::optional<std::string> CountryForDebugLog() {
+    static std::mutex lock;
+    static std::optional<std::string> copy;
+    if (engine::OnMainThreadOrUnknown()) {
+        InfraState* infra = InfraState::Instance;
+        std::optional<std::string> now = infra ? infra->CountryCode.Value() : std::nullopt;
+        std::lock_guard guard(lock);
+        copy = now;
+        return now;
+    }
+    std::lock_guard guard(lock);
+    return copy;
+}
+
 } // namespace
 
 ServiceCatalog StandardServiceCatalog() {
+    ZAN_MAIN_THREAD_ONLY;
     ServiceCatalog c;
     c.loggingService = Of<LoggingService>();
     c.fpsService = Of<FPSService>();
@@ -91,6 +112,7 @@ ServiceCatalog StandardServiceCatalog() {
 }
 
 void InstallStandardHooks() {
+    ZAN_MAIN_THREAD_ONLY;
     AnalyticsHooks h;
     h.appIdentity = [] {
         AppIdentity id;
@@ -150,11 +172,7 @@ void InstallStandardHooks() {
     AnalyticsHooks::Install(std::move(h));
 
     DebugXHooks d;
-    d.countryCode = []() -> std::optional<std::string> {
-        InfraState* infra = InfraState::Instance;
-        if (!infra) return std::nullopt;
-        return infra->CountryCode.Value();
-    };
+    d.countryCode = &CountryForDebugLog;
     d.addLogRecord = [](const std::string& line, const std::optional<std::string>& level) {
         LoggingService::Instance().AddLogRecord(line, level);
     };

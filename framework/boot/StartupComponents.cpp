@@ -1,12 +1,14 @@
 #include "framework/boot/StartupComponents.h"
 
 #include "engine/core/ComponentRegistry.h"
+#include "framework/base/ContractMarkers.h"
 #include "framework/boot/GameCentral.h"
 #include "framework/boot/ZanlibInfraServiceManager.h"
 
 namespace Zantic::Zanlib {
 
 void RegisterStartupComponents() {
+    ZAN_MAIN_THREAD_ONLY;
     auto& registry = engine::ComponentRegistry::Instance();
     if (!registry.Find<ZanlibInfraServiceManager>())
         registry.Register<ZanlibInfraServiceManager>("ZanlibInfraServiceManager", ZanlibInfraServiceManager::kScriptOrder)

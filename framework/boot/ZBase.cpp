@@ -9,6 +9,7 @@
 #include "framework/analytics/DebugBeacon.h"
 #include "framework/analytics/ZanticAnalytics.h"
 #include "framework/base/AsyncUtils.h"
+#include "framework/base/ContractMarkers.h"
 #include "framework/base/DebugX.h"
 #include "framework/base/IdentitySettings.h"
 #include "framework/base/ProfilingUtils.h"
@@ -88,6 +89,7 @@ void ZBase::ResetForTests() {
 }
 
 void ZBase::ApplyQualityLevel() {
+    ZAN_MAIN_THREAD_ONLY;
     int used = 0;
     if (InfraState* infra = InfraState::Instance; infra && infra->ForceQualityLevel.Value() > 0) {
         used = infra->ForceQualityLevel.Value();
@@ -120,6 +122,7 @@ void ZBase::LogCurrentExperimentGroups() {
 // ---------------------------------------------------------------------------------------------
 
 void ZBase::EssentialInitStartSteps() {
+    ZAN_MAIN_THREAD_ONLY;
     // The lower layers' reports become telemetry from the first step of the run on.
     AnalyticsReportSink::Install();
     TimeUtils::InitOnMainThread();
@@ -129,6 +132,7 @@ void ZBase::EssentialInitStartSteps() {
 
 void ZBase::EssentialInitEndWith(const std::function<Zanlib::StateBase*()>& buildState,
                                  const std::function<Zanlib::RemoteConfigBase*(RemoteConfigOptions)>& buildConfig) {
+    ZAN_MAIN_THREAD_ONLY;
     DebugX::AssertSet("AppInfo.Init");
     try {
         auto section = ProfilingUtils::ProfileSection("ZBase.EssentialInitEnd.Sync", true, 0);
@@ -172,6 +176,7 @@ void ZBase::EssentialInitEndWith(const std::function<Zanlib::StateBase*()>& buil
 // ---------------------------------------------------------------------------------------------
 
 void ZBase::Awake() {
+    ZAN_MAIN_THREAD_ONLY;
     DebugX::AssertSet("ZBase.EssentialInit");
     DebugX::Log("ZBase Awake start", false, true);
     if (engine::Application::IsPlaying()) engine::DontDestroyOnLoad(&Owner());
@@ -235,6 +240,7 @@ engine::Task<void> CountryStep() {
 } // namespace
 
 engine::Task<void> ZBase::StartAsyncInit() {
+    ZAN_MAIN_THREAD_ONLY;
     try {
         engine::Task<void> config = CopyConfigData();
         engine::Task<void> country = CountryStep();
@@ -248,6 +254,7 @@ engine::Task<void> ZBase::StartAsyncInit() {
 }
 
 engine::Task<void> ZBase::FetchCountry() {
+    ZAN_MAIN_THREAD_ONLY;
     PrivacySystem::RequestCheckIsInEEARegion();
     engine::Task<std::string> waiting = GeoLocationUtils::WaitForCountryCode();
     std::string code = co_await waiting;
@@ -258,6 +265,7 @@ engine::Task<void> ZBase::FetchCountry() {
 }
 
 void ZBase::FetchCountryNoAwait() {
+    ZAN_MAIN_THREAD_ONLY;
     AsyncUtils::StartAsyncRunNoAwait([]() -> engine::Task<void> {
         try {
             engine::Task<void> fetching = FetchCountry();
@@ -273,11 +281,13 @@ void ZBase::FetchCountryNoAwait() {
 // ---------------------------------------------------------------------------------------------
 
 void ZBase::Quit(const std::string& source) {
+    ZAN_MAIN_THREAD_ONLY;
     engine::Task<void> quitting = QuitAsync(source);
     (void)quitting;
 }
 
 engine::Task<void> ZBase::QuitAsync(std::string source) {
+    ZAN_MAIN_THREAD_ONLY;
     ZanticAnalytics::App_Close(source);
     try {
         engine::Task<void> flushing = TaskExtensions::WithTimeout(BeaconSender::Flush(), kQuitFlushTimeoutMs);

@@ -1,6 +1,7 @@
 #include "framework/boot/ZanlibInfraServiceManager.h"
 
 #include "framework/analytics/ZanticAnalytics.h"
+#include "framework/base/ContractMarkers.h"
 #include "framework/boot/GameCentralService.h"
 
 #include <cxxabi.h>
@@ -54,6 +55,7 @@ void Report(const std::string& event, std::exception_ptr error) {
 } // namespace
 
 void ZanlibInfraServiceManager::SetCatalog(ServiceCatalog catalog) {
+    ZAN_MAIN_THREAD_ONLY;
     if (!catalog.gameCentralService) catalog.gameCentralService = DefaultCatalog().gameCentralService;
     CurrentCatalog() = std::move(catalog);
 }
@@ -96,6 +98,7 @@ void ZanlibInfraServiceManager::WhenAllowed(std::function<void()> action) const 
 // ---------------------------------------------------------------------------------------------
 
 void ZanlibInfraServiceManager::SingletonAwake() {
+    ZAN_MAIN_THREAD_ONLY;
     const ServiceCatalog& c = CurrentCatalog();
     auto add = [](std::vector<RegisteredService>& list, const ServiceCatalog::Accessor& accessor, const char* name) {
         if (accessor) list.push_back({&accessor(), name});
@@ -123,6 +126,7 @@ void ZanlibInfraServiceManager::SingletonAwake() {
 }
 
 void ZanlibInfraServiceManager::Start() {
+    ZAN_MAIN_THREAD_ONLY;
     if (!IsInstance()) return;
     Run(services_, [](ServiceBase& s) { s.OnStart(); }, "Start");
     engine::Ref<ZanlibInfraServiceManager> self(this);
@@ -132,12 +136,14 @@ void ZanlibInfraServiceManager::Start() {
 }
 
 void ZanlibInfraServiceManager::Update() {
+    ZAN_MAIN_THREAD_ONLY;
     if (!IsInstance()) return;
     Run(services_, [](ServiceBase& s) { s.OnFrame(); }, "Update");
     if (AllowedToCollectPII()) Run(servicesWithPII_, [](ServiceBase& s) { s.OnFrame(); }, "Update");
 }
 
 void ZanlibInfraServiceManager::OnApplicationFocus(bool hasFocus) {
+    ZAN_MAIN_THREAD_ONLY;
     if (!IsInstance()) return;
     auto step = [hasFocus](ServiceBase& s) { s.OnFocusChange(hasFocus); };
     Run(services_, step, "OnApplicationFocus");
@@ -145,6 +151,7 @@ void ZanlibInfraServiceManager::OnApplicationFocus(bool hasFocus) {
 }
 
 void ZanlibInfraServiceManager::OnApplicationPause(bool pauseStatus) {
+    ZAN_MAIN_THREAD_ONLY;
     if (!IsInstance()) return;
     auto step = [pauseStatus](ServiceBase& s) { s.OnPauseChange(pauseStatus); };
     Run(services_, step, "OnApplicationPause");
@@ -152,6 +159,7 @@ void ZanlibInfraServiceManager::OnApplicationPause(bool pauseStatus) {
 }
 
 void ZanlibInfraServiceManager::OnApplicationQuit() {
+    ZAN_MAIN_THREAD_ONLY;
     if (!IsInstance()) return;
     Run(services_, [](ServiceBase& s) { s.OnQuit(); }, "OnApplicationQuit");
     if (AllowedToCollectPII()) Run(servicesWithPII_, [](ServiceBase& s) { s.OnQuit(); }, "OnApplicationQuit");

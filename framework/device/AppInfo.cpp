@@ -4,6 +4,7 @@
 #include "engine/core/Application.h"
 #include "engine/platform/AdvertisingId.h"
 #include "engine/platform/DeviceInfo.h"
+#include "framework/base/ContractMarkers.h"
 #include "framework/base/DebugX.h"
 #include "framework/base/IdentitySettings.h"
 #include "framework/base/TimeUtils.h"
@@ -32,6 +33,7 @@ std::optional<float> AppInfo::ParseDecimal(const std::string& text) {
 }
 
 void AppInfo::ApplyIdentity() {
+    ZAN_MAIN_THREAD_ONLY;
     game_name = IdentitySettings::Text("game_name");
     system_name = IdentitySettings::Text("system_name");
     ios_app_id = IdentitySettings::Text("ios_app_id");
@@ -51,6 +53,7 @@ void AppInfo::ApplyIdentity() {
 // ---------------------------------------------------------------------------------------------
 
 void AppInfo::Init(const std::string& systemName) {
+    ZAN_MAIN_THREAD_ONLY;
     DebugX::MarkSet("AppInfo.Init");
     system_name = systemName;
     privacy_policy = IdentitySettings::Text("privacy_policy");

@@ -1,5 +1,6 @@
 #include "framework/device/AudioSystem.h"
 
+#include "framework/base/ContractMarkers.h"
 #include "framework/base/DebugX.h"
 #include "framework/base/ReportSink.h"
 #include "framework/state/InfraState.h"
@@ -72,6 +73,7 @@ SoundPlayout AudioSystem::Draw(const SoundConfig& s, float volume, std::optional
 }
 
 SoundPlayout AudioSystem::Play(SoundConfig& s, float volume, std::optional<int> full_tone, std::mt19937& rng) {
+    ZAN_MAIN_THREAD_ONLY;
     SoundPlayout out = Draw(s, volume, full_tone, rng);
     if (!s.source) return out;
     if (!s.clip && !s.clips.empty()) s.source->SetClip(out.clip);
@@ -86,6 +88,7 @@ SoundPlayout AudioSystem::Play(SoundConfig& s, float volume, std::optional<int> 
 // ---------------------------------------------------------------------------------------------
 
 void AudioSystem::SingletonAwake() {
+    ZAN_MAIN_THREAD_ONLY;
     soundsGroup_ = mixer_.CreateGroup("Sounds");
     musicGroup_ = mixer_.CreateGroup("Music");
     BuildPlayers();
@@ -116,6 +119,7 @@ void AudioSystem::BuildPlayers() {
 }
 
 void AudioSystem::SetSounds(const engine::SoundManifest& manifest) {
+    ZAN_MAIN_THREAD_ONLY;
     sounds.clear();
     for (const engine::SoundEntry& e : manifest.sounds) {
         SoundConfig s;
@@ -151,6 +155,7 @@ bool AudioSystem::SoundsEnabled() const { return InfraState::Instance ? InfraSta
 bool AudioSystem::MusicEnabled() const { return InfraState::Instance ? InfraState::Instance->MusicEnabled.Value() : true; }
 
 void AudioSystem::Play(const std::string& sound, std::optional<int> full_tone, float volume) {
+    ZAN_MAIN_THREAD_ONLY;
     if (!SoundsEnabled()) return;
     if (SoundConfig* s = GetSound(sound)) Play(*s, volume, full_tone, rng_);
 }
@@ -163,6 +168,7 @@ SoundConfig* AudioSystem::GetSound(const std::string& name) {
 }
 
 void AudioSystem::Stop(const std::string& sound) {
+    ZAN_MAIN_THREAD_ONLY;
     for (SoundConfig& s : sounds)
         if (s.name == sound) {
             if (s.source) s.source->Stop();
@@ -171,6 +177,7 @@ void AudioSystem::Stop(const std::string& sound) {
 }
 
 void AudioSystem::StopAllSounds() {
+    ZAN_MAIN_THREAD_ONLY;
     for (SoundConfig& s : sounds)
         if (s.source) s.source->Stop();
 }
@@ -187,6 +194,7 @@ MusicConfig* AudioSystem::TryGetMusic(const std::string& name) {
 }
 
 void AudioSystem::AutoPlayMusic() {
+    ZAN_MAIN_THREAD_ONLY;
     mc_.reset();
     InfraState* st = InfraState::Instance;
     std::string stored = st ? st->MusicName.Value().value_or("") : std::string();
@@ -213,12 +221,14 @@ void AudioSystem::AutoPlayMusic() {
 }
 
 void AudioSystem::PlayMusic(const MusicConfig* track) {
+    ZAN_MAIN_THREAD_ONLY;
     if (!track || !musicSource_) return;
     musicSource_->SetClip(track->clip);
     if (MusicEnabled()) musicSource_->Play();
 }
 
 void AudioSystem::OnMusicSwitch(bool was, bool now) {
+    ZAN_MAIN_THREAD_ONLY;
     if (was && !now && !musicDisabledBeaconSent_) {
         SendMusicBeacon("special.music_set");
         musicDisabledBeaconSent_ = true;

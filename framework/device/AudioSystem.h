@@ -98,7 +98,7 @@ public:
     // Makes one player per sound entry (the creation step; again after the tables change).
     void BuildPlayers();
     // Opens the audio output (dummy when none); false with the reason logged when it fails.
-    bool OpenDevice();
+    [[nodiscard]] bool OpenDevice();
     // Plays a sound by name when sounds are on; an unknown name warns and plays nothing.
     void Play(const std::string& sound, std::optional<int> full_tone = std::nullopt, float volume = 1);
     // Plays one entry with a generator; returns what was set on its player.

@@ -3,6 +3,7 @@
 
 #include "engine/platform/MobileServices.h"
 #include "framework/base/AsyncLoader.h"
+#include "framework/base/ContractMarkers.h"
 #include "framework/base/DebugX.h"
 #include "framework/base/HttpUtils.h"
 #include "framework/base/IdentitySettings.h"
@@ -74,6 +75,7 @@ void GeoLocationUtils::TakeTelephonyCountry() {
 }
 
 engine::Task<std::string> GeoLocationUtils::FetchGeo() {
+    ZAN_MAIN_THREAD_ONLY;
     GeoState& g = G();
     g.ccCheckStart = TimeUtils::RealtimeSinceStartup();
     std::string result;
@@ -98,6 +100,7 @@ engine::Task<std::string> GeoLocationUtils::FetchGeo() {
 }
 
 void GeoLocationUtils::RequestValue() {
+    ZAN_MAIN_THREAD_ONLY;
     TakeTelephonyCountry();
     GeoState& g = G();
     if (!g.loader) g.loader = std::make_unique<AsyncLoader<std::string>>([] { return FetchGeo(); });
@@ -105,6 +108,7 @@ void GeoLocationUtils::RequestValue() {
 }
 
 engine::Task<std::string> GeoLocationUtils::WaitForCountryCode() {
+    ZAN_MAIN_THREAD_ONLY;
     GeoState& g = G();
     if (!g.countryCode.empty()) co_return g.countryCode;
     if (!g.loader) g.loader = std::make_unique<AsyncLoader<std::string>>([] { return FetchGeo(); });

@@ -1,5 +1,6 @@
 #include "framework/device/HapticSystem.h"
 
+#include "framework/base/ContractMarkers.h"
 #include "framework/device/OSUtils.h"
 #include "framework/state/InfraState.h"
 
@@ -14,6 +15,7 @@ double HapticSystem::Time() const { return Now ? Now() : engine::Time::UnscaledT
 bool HapticSystem::Enabled() const { return InfraState::Instance ? InfraState::Instance->HapticEnabled.Value() : true; }
 
 void HapticSystem::SingletonAwake() {
+    ZAN_MAIN_THREAD_ONLY;
     engine::Haptics::SetEnabled(Enabled());
     if (InfraState* st = InfraState::Instance)
         hapticSub_ = st->HapticEnabled.OnChange.Subscribe([this](bool, bool now) {
@@ -36,6 +38,7 @@ bool HapticSystem::RateLimitAllowed() {
 }
 
 void HapticSystem::PlayIfAllowed(engine::HapticKind kind) {
+    ZAN_MAIN_THREAD_ONLY;
     if (RateLimitAllowed()) engine::Haptics::Play(kind);
 }
 

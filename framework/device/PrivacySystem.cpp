@@ -2,6 +2,7 @@
 #include "framework/device/PrivacySystem.h"
 
 #include "engine/async/TaskCompletionSource.h"
+#include "framework/base/ContractMarkers.h"
 #include "framework/base/DebugX.h"
 #include "framework/base/ReportSink.h"
 #include "framework/base/TimeUtils.h"
@@ -70,6 +71,7 @@ void PrivacySystem::SetHooks(PrivacySystemHooks hooks) { P().hooks = std::move(h
 // ---------------------------------------------------------------------------------------------
 
 void PrivacySystem::RunCreationStep() {
+    ZAN_MAIN_THREAD_ONLY;
     PrivacyState& p = P();
     if (p.deprecatedUserAccepted.Value()) p.consent.SetValue(ConsentState::Granted);
     if (!RegionEverSet()) RequestCheckIsInEEARegion();
@@ -109,6 +111,7 @@ void PrivacySystem::RunWaitingActions() {
 }
 
 void PrivacySystem::DoOnceWhenAllowedToCollectPII(std::function<void()> action) {
+    ZAN_MAIN_THREAD_ONLY;
     if (AllowedToCollectPII().Value()) {
         action();
         return;
@@ -121,6 +124,7 @@ void PrivacySystem::DoOnceWhenAllowedToCollectPII(std::function<void()> action) 
 // ---------------------------------------------------------------------------------------------
 
 void PrivacySystem::RequestCheckIsInEEARegion() {
+    ZAN_MAIN_THREAD_ONLY;
     PrivacyState& p = P();
     DebugX::Log("Privacy: RequestCheckIsInEEARegion called");
     if (p.requestSent || p.inEea.Value() != EeaRegionState::Unknown || p.pending) return;
@@ -135,6 +139,7 @@ void PrivacySystem::RequestCheckIsInEEARegion() {
 }
 
 void PrivacySystem::SetEEA(EeaRegionState state, const std::string& source) {
+    ZAN_MAIN_THREAD_ONLY;
     PrivacyState& p = P();
     // Only a definite answer settles the region; Unknown would lock it for good.
     if (state != EeaRegionState::Unknown && !RegionEverSet()) {
@@ -146,7 +151,7 @@ void PrivacySystem::SetEEA(EeaRegionState state, const std::string& source) {
     if (p.pending) {
         auto pending = std::move(*p.pending);
         p.pending.reset();
-        pending.TrySetResult(p.inEea.Value());
+        (void)pending.TrySetResult(p.inEea.Value());
     }
     TryReport();
 }
@@ -180,6 +185,7 @@ void PrivacySystem::CheckCountryCode() {
 }
 
 engine::Task<EeaRegionState> PrivacySystem::WaitForEEA() {
+    ZAN_MAIN_THREAD_ONLY;
     DebugX::Log("Privacy: WaitForEEA called");
     CheckCountryCode();
     PrivacyState& p = P();
@@ -212,6 +218,7 @@ void PrivacySystem::TryReport() {
 void PrivacySystem::MarkPromptShow() { ReportSink::Info("privacy.show_prompt"); }
 
 void PrivacySystem::MarkUserAccepted() {
+    ZAN_MAIN_THREAD_ONLY;
     ConsentStatus().SetValue(ConsentState::Granted);
     ReportSink::Info("privacy.user_accept");
 }

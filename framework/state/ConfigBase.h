@@ -233,7 +233,7 @@ public:
     // The value of the key, or nullopt when the class has no such key.
     std::optional<ConfigValue> GetFieldValue(const std::string& name) const;
     // Writes the key; false when there is no such key; throws when the value's type differs.
-    bool SetFieldValue(const std::string& name, const ConfigValue& value);
+    [[nodiscard]] bool SetFieldValue(const std::string& name, const ConfigValue& value);
     // Every key and its value, in table order.
     nlohmann::ordered_json ToJson() const;
 };

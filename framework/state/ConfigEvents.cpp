@@ -1,6 +1,7 @@
 // ConfigEvents.cpp: forwards to the report sink after the listener.
 #include "framework/state/ConfigEvents.h"
 
+#include "framework/base/ContractMarkers.h"
 #include "framework/base/ReportSink.h"
 
 namespace Zantic::Zanlib {
@@ -32,7 +33,10 @@ void ConfigEvents::Exception(const std::string& place, const std::exception_ptr&
     ReportSink::Exception(place, failure);
 }
 
-void ConfigEvents::SetListener(Listener listener) { TheListener() = std::move(listener); }
+void ConfigEvents::SetListener(Listener listener) {
+    ZAN_MAIN_THREAD_ONLY;
+    TheListener() = std::move(listener);
+}
 
 std::string ConfigEvents::Describe(const std::exception_ptr& failure) {
     if (!failure) return "";

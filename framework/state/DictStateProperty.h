@@ -5,6 +5,7 @@
 // is left in the store until the next change. Main thread only.
 #pragma once
 
+#include "framework/base/ContractMarkers.h"
 #include "framework/state/StateProperty.h"
 #include "framework/state/StateReport.h"
 #include "framework/state/StorageUtils.h"
@@ -59,23 +60,28 @@ public:
 
     // The key's value, or the initial value when missing (never adds the key).
     V GetValue(const K& key) const {
+        ZAN_MAIN_THREAD_ONLY;
         auto it = cachedValues_.find(key);
         if (it != cachedValues_.end()) return it->second;
         return initialValueGetter_ ? initialValueGetter_() : V{};
     }
     void SetValue(const K& key, const V& value) {
+        ZAN_MAIN_THREAD_ONLY;
         Put(key, value);
         Save();
     }
     void SetValues(const std::map<K, V>& values) {
+        ZAN_MAIN_THREAD_ONLY;
         for (const auto& [k, v] : values) Put(k, v);
         Save();
     }
     void Remove(const K& key) {
+        ZAN_MAIN_THREAD_ONLY;
         cachedValues_.erase(key);
         Save();
     }
     void Clear() override {
+        ZAN_MAIN_THREAD_ONLY;
         cachedValues_.clear();
         Save();
     }

@@ -2,6 +2,7 @@
 #include "framework/state/EasyRemoteFile.h"
 
 #include "framework/base/AsyncUtils.h"
+#include "framework/base/ContractMarkers.h"
 #include "framework/base/HttpUtils.h"
 #include "framework/state/ConfigEvents.h"
 #include "framework/state/StorageUtils.h"
@@ -112,6 +113,7 @@ EasyRemoteFile::EasyRemoteFile(std::string filename, std::string url, FetchType 
 // ---- Look-up ------------------------------------------------------------------------------
 
 std::optional<std::string> EasyRemoteFile::TryGetContentSync() {
+    ZAN_MAIN_THREAD_ONLY;
     if (auto stored = StorageUtils::LoadStringSync(state_->objName)) {
         state_->Source = "storage";
         return stored;
@@ -122,6 +124,7 @@ std::optional<std::string> EasyRemoteFile::TryGetContentSync() {
 }
 
 engine::Task<std::optional<std::string>> EasyRemoteFile::TryGetContentAsync() {
+    ZAN_MAIN_THREAD_ONLY;
     StatePtr s = state_;
     engine::Task<std::optional<std::string>> reading = StorageUtils::LoadStringAsync(s->objName);
     std::optional<std::string> stored = co_await reading;
@@ -143,6 +146,7 @@ engine::Task<std::optional<std::string>> EasyRemoteFile::TryGetContentAsync() {
 }
 
 engine::Task<std::optional<std::string>> EasyRemoteFile::GetContentAsyncWithRemoteFetchIfMissing() {
+    ZAN_MAIN_THREAD_ONLY;
     StatePtr s = state_;
     engine::Task<std::optional<std::string>> local = TryGetContentAsync();
     std::optional<std::string> text = co_await local;
@@ -178,22 +182,31 @@ void EasyRemoteFile::UnsubscribeRemoteContentFetched(uint64_t id) {
 
 const std::string& EasyRemoteFile::Filename() const { return state_->Filename; }
 void EasyRemoteFile::SetFilename(std::string filename) {
+    ZAN_MAIN_THREAD_ONLY;
     CheckFilename(filename);
     state_->Filename = std::move(filename);
     state_->UpdateObjName();
 }
 const std::string& EasyRemoteFile::Folder() const { return state_->Folder; }
 void EasyRemoteFile::SetFolder(std::string folder) {
+    ZAN_MAIN_THREAD_ONLY;
     CheckId(folder, "folder");
     state_->Folder = std::move(folder);
     state_->UpdateObjName();
 }
 const std::string& EasyRemoteFile::Url() const { return state_->Url; }
-void EasyRemoteFile::SetUrl(std::string url) { state_->Url = std::move(url); }
+void EasyRemoteFile::SetUrl(std::string url) {
+    ZAN_MAIN_THREAD_ONLY;
+    state_->Url = std::move(url);
+}
 const std::string& EasyRemoteFile::Source() const { return state_->Source; }
-void EasyRemoteFile::SetSource(std::string source) { state_->Source = std::move(source); }
+void EasyRemoteFile::SetSource(std::string source) {
+    ZAN_MAIN_THREAD_ONLY;
+    state_->Source = std::move(source);
+}
 const std::string& EasyRemoteFile::Nick() const { return state_->Nick; }
 void EasyRemoteFile::SetNick(std::string nick) {
+    ZAN_MAIN_THREAD_ONLY;
     CheckId(nick, "nick");
     state_->Nick = std::move(nick);
 }

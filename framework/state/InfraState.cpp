@@ -1,4 +1,5 @@
 // InfraState.cpp: the single instance, the configuration seam and the run numbering.
+#include "framework/base/ContractMarkers.h"
 #include "framework/state/InfraStateLogic.h"
 #include "framework/state/RCBase.h"
 
@@ -63,6 +64,7 @@ engine::Event<const RunStartInfo&> InfraStateLogic::OnRunStartMarked;
 std::function<SessionTimes()> InfraStateLogic::SessionTimesProvider;
 
 RunStartInfo InfraStateLogic::MarkRunStart(const std::string& appVersion, int64_t startUnixTimeMs) {
+    ZAN_MAIN_THREAD_ONLY;
     InfraState& s = Infra();
     gStartUnixTimeMs = startUnixTimeMs;
     const auto& earliest = s.EarliestVersion.Value();
@@ -85,13 +87,20 @@ int32_t InfraStateLogic::SessionNumber() {
 }
 
 void InfraStateLogic::AdvanceSessionNumber() {
+    ZAN_MAIN_THREAD_ONLY;
     LoadSessionNumberIfNeeded();
     gCurrentSessionNumber = static_cast<int32_t>(static_cast<uint32_t>(gCurrentSessionNumber) + 1u);
     Infra().SessionsSeen = static_cast<int32_t>(static_cast<uint32_t>(gCurrentSessionNumber) + 1u);
 }
 
-int32_t InfraStateLogic::GetRecordNumAndAdvance() { return TakeAndAdvance(Infra().RecordsSent); }
-int32_t InfraStateLogic::GetTransmitNumAndAdvance() { return TakeAndAdvance(Infra().TransmitsSent); }
+int32_t InfraStateLogic::GetRecordNumAndAdvance() {
+    ZAN_MAIN_THREAD_ONLY;
+    return TakeAndAdvance(Infra().RecordsSent);
+}
+int32_t InfraStateLogic::GetTransmitNumAndAdvance() {
+    ZAN_MAIN_THREAD_ONLY;
+    return TakeAndAdvance(Infra().TransmitsSent);
+}
 
 void InfraStateLogic::ResetForNewRun() {
     gCurrentSessionNumber = -1;

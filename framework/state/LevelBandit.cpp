@@ -1,6 +1,7 @@
 // LevelBandit.cpp: set-up, placement, Thompson choice, data files and their fetches.
 #include "framework/state/LevelBandit.h"
 
+#include "framework/base/ContractMarkers.h"
 #include "framework/base/DebugX.h"
 #include "framework/base/HttpRequestException.h"
 #include "framework/base/HttpUtils.h"
@@ -91,6 +92,7 @@ MabScope LevelBandit::MabHighestScope() const {
 // ---- Set-up -------------------------------------------------------------------------------
 
 int LevelBandit::MAB_Init(ActualLevelSets& levels, const std::string& levelMapName, bool fullMode) {
+    ZAN_MAIN_THREAD_ONLY;
     mab_default_levels = -1;
     for (const std::string& entry : Split(keys_.mab_default_levels, ';')) {
         auto parts = Split(entry, '=');
@@ -128,6 +130,7 @@ int LevelBandit::MAB_Init(ActualLevelSets& levels, const std::string& levelMapNa
 // ---- Placement ----------------------------------------------------------------------------
 
 std::string LevelBandit::MAB_GetAndCollapseLevelName(ActualLevelSets& levels, int n, const LevelSetID& set) {
+    ZAN_MAIN_THREAD_ONLY;
     if (MAB_LevelIsResolved(levels, n, set)) return Slot(SetOf(levels, set), n).name;
     return MAB_SetLevel(levels, n, set);
 }
@@ -137,6 +140,7 @@ bool LevelBandit::MAB_LevelIsResolved(ActualLevelSets& levels, int n, const Leve
 }
 
 std::string LevelBandit::MAB_SetLevel(ActualLevelSets& levels, int n, const LevelSetID& set) {
+    ZAN_MAIN_THREAD_ONLY;
     ActualLevels& s = SetOf(levels, set);
     if (n <= mab_default_levels) {
         SerializedLevelInfo& slot = Slot(s, n);
@@ -172,6 +176,7 @@ std::string LevelBandit::MAB_SetLevel(ActualLevelSets& levels, int n, const Leve
 
 std::string LevelBandit::MAB_ResolveVariants(ActualLevelSets& levels, int n, const LevelSetID& set,
                                              const std::string& variants) {
+    ZAN_MAIN_THREAD_ONLY;
     std::vector<std::string> pieces;
     for (const auto& p : Split(variants, '|')) pieces.push_back(Trim(p));
     auto [choice, method] = MAB_ChooseLevel(pieces, n, true);
@@ -195,6 +200,7 @@ std::vector<std::pair<int, std::string>> LevelBandit::MAB_GetPossibleUnusedLevel
 
 std::pair<std::string, std::string> LevelBandit::MAB_ChooseLevel(const std::vector<std::string>& names, int n,
                                                                  bool variants) {
+    ZAN_MAIN_THREAD_ONLY;
     auto [index, method] = ChooseIndex(names, n, variants);
     return {names[index], method};
 }
@@ -262,6 +268,7 @@ MabLevelData LevelBandit::DataFromJson(const ojson& j) {
 }
 
 engine::Task<void> LevelBandit::MAB_Fetch_All(bool variants) {
+    ZAN_MAIN_THREAD_ONLY;
     std::shared_ptr<Tables> tables = tables_; // the live tables outlive this object while fetching
     const std::string goal = keys_.mab_goal;
     const std::string url = mab_url_base_ + "/" + goal + "/" + (variants ? "data_variants.json" : "data_levels.json");

@@ -1,6 +1,7 @@
 // LevelMapManager.cpp: loading, saving, collapse and the active level.
 #include "framework/state/LevelMapManager.h"
 
+#include "framework/base/ContractMarkers.h"
 #include "framework/base/DebugX.h"
 #include "framework/state/ConfigEvents.h"
 #include "framework/state/InfraState.h"
@@ -105,6 +106,7 @@ LevelMapManager::LevelMapManager(std::map<std::string, std::vector<std::string>>
     : staticLevelMaps_(std::move(staticLevelMaps)) {}
 
 LevelMapManager::~LevelMapManager() {
+    ZAN_MAIN_THREAD_ONLY;
     // The framework state may outlive the map (tests, a second map): leave no handler on it.
     if (subscribedInfra_ && InfraState::Instance == subscribedInfra_) {
         subscribedInfra_->ActiveLevelSetNum.OnChangeNoParams.Unsubscribe(setNumSub_);
@@ -113,6 +115,7 @@ LevelMapManager::~LevelMapManager() {
 }
 
 void LevelMapManager::AwakeInit(std::optional<std::string> levelMap) {
+    ZAN_MAIN_THREAD_ONLY;
     if (currLevels_) throw std::logic_error("Cannot load levels more than once");
     std::string name = levelMap ? *levelMap : std::string();
     if (!levelMap) {
@@ -159,6 +162,7 @@ void LevelMapManager::AwakeInit(std::optional<std::string> levelMap) {
 }
 
 bool LevelMapManager::TryLoadLevelsFromDisk() {
+    ZAN_MAIN_THREAD_ONLY;
     std::optional<ActualLevelSets> saved;
     auto read = [](const char* file) -> std::optional<ojson> {
         try {
@@ -202,6 +206,7 @@ bool LevelMapManager::TryLoadLevelsFromDisk() {
 }
 
 bool LevelMapManager::LiveLevels_LoadFromResources(bool takeFirst) {
+    ZAN_MAIN_THREAD_ONLY;
     std::optional<ActualLevelSets> map;
     try {
         auto text = TextResources::Load("level_sets." + TextResources::Platform());
@@ -242,6 +247,7 @@ bool LevelMapManager::LiveLevels_LoadFromResources(bool takeFirst) {
 }
 
 void LevelMapManager::ApplyLevels(ActualLevelSets levels) {
+    ZAN_MAIN_THREAD_ONLY;
     if (currLevels_) throw std::logic_error("Cannot load levels more than once");
     currLevels_ = std::move(levels);
     currLevels_->UpdateFromSets();
@@ -249,12 +255,14 @@ void LevelMapManager::ApplyLevels(ActualLevelSets levels) {
 }
 
 void LevelMapManager::SaveLevelsToDisk() {
+    ZAN_MAIN_THREAD_ONLY;
     if (currLevels_) StorageUtils::SaveStringSync(currLevels_->ToJson().dump(), "curr_level_sets");
 }
 
 // ---- Active level -------------------------------------------------------------------------
 
 int LevelMapManager::GetFlatLevelNum(int levelSetLevelNum, int levelSetNum) const {
+    ZAN_MAIN_THREAD_ONLY;
     int n = levelSetLevelNum;
     for (int i = 0; i < levelSetNum - 1 && i < static_cast<int>(currLevels_->sets.size()); ++i)
         n += currLevels_->sets[static_cast<size_t>(i)].Count();
@@ -262,6 +270,7 @@ int LevelMapManager::GetFlatLevelNum(int levelSetLevelNum, int levelSetNum) cons
 }
 
 void LevelMapManager::UpdateLevelID() {
+    ZAN_MAIN_THREAD_ONLY;
     if (!currLevels_ || !InfraState::Instance) return;
     InfraState& infra = *InfraState::Instance;
     const int sets = NumLevelSets();
@@ -286,15 +295,18 @@ void LevelMapManager::UpdateLevelID() {
 }
 
 std::optional<std::string> LevelMapManager::PeekActiveLevelName() {
+    ZAN_MAIN_THREAD_ONLY;
     return PeekLevelNameBy1BasedLevelNum(ActiveLevelID.NumInLevelSet, ActiveLevelID.LevelSetID_);
 }
 std::optional<std::string> LevelMapManager::GetAndCollapseActiveLevelName() {
+    ZAN_MAIN_THREAD_ONLY;
     return GetAndCollapseLevelNameBy1BasedLevelNum(ActiveLevelID.NumInLevelSet, ActiveLevelID.LevelSetID_);
 }
 
 // ---- Level facts --------------------------------------------------------------------------
 
 LevelData LevelMapManager::GetLevelData() {
+    ZAN_MAIN_THREAD_ONLY;
     LevelData d;
     if (InfraState* infra = InfraState::Instance) {
         d.LevelNumFlat = infra->ActiveLevelNumFlat.Value();
@@ -311,6 +323,7 @@ LevelData LevelMapManager::GetLevelData() {
 }
 
 std::optional<std::string> LevelMapManager::GetAllLevels() {
+    ZAN_MAIN_THREAD_ONLY;
     if (TotalNumLevels() == 0 || !InfraState::Instance) return std::nullopt;
     const int n = InfraState::Instance->ActiveLevelSetLevelNum.Value();
     if (n <= 0) return std::nullopt;
@@ -323,6 +336,7 @@ std::optional<std::string> LevelMapManager::GetAllLevels() {
 }
 
 ojson LevelMapManager::GetLevelMeta() {
+    ZAN_MAIN_THREAD_ONLY;
     if (!currLevels_) return nullptr;
     const int n = ActiveLevelID.NumInLevelSet;
     ActualLevels* s = currLevels_->Get(ActiveLevelID.LevelSetID_);
@@ -334,6 +348,7 @@ ojson LevelMapManager::GetLevelMeta() {
 // ---- Slots --------------------------------------------------------------------------------
 
 std::optional<std::string> LevelMapManager::PeekLevelNameBy1BasedLevelNum(int n, const LevelSetID& set) {
+    ZAN_MAIN_THREAD_ONLY;
     if (n < 1 || !currLevels_) return std::nullopt;
     ActualLevels* s = currLevels_->Get(set);
     if (!s || n > s->Count()) return std::nullopt;
@@ -341,6 +356,7 @@ std::optional<std::string> LevelMapManager::PeekLevelNameBy1BasedLevelNum(int n,
 }
 
 std::optional<std::string> LevelMapManager::GetAndCollapseLevelNameBy1BasedLevelNum(int n, const LevelSetID& set) {
+    ZAN_MAIN_THREAD_ONLY;
     if (n < 1 || !currLevels_) return std::nullopt;
     ActualLevels* s = currLevels_->Get(set);
     if (!s || n > s->Count()) return std::nullopt;
@@ -357,6 +373,7 @@ std::optional<std::string> LevelMapManager::GetAndCollapseLevelNameBy1BasedLevel
 
 // Without bandit data every alternative draws from Beta(1, 1).
 std::string LevelMapManager::ResolveVariants(int n, ActualLevels& set, const std::string& variants) {
+    ZAN_MAIN_THREAD_ONLY;
     std::vector<MabVariant> arms;
     size_t start = 0;
     while (true) {
@@ -374,6 +391,7 @@ std::string LevelMapManager::ResolveVariants(int n, ActualLevels& set, const std
 }
 
 std::pair<int, int> LevelMapManager::Get1BasedLevelNumByLevelName(const std::string& levelName) const {
+    ZAN_MAIN_THREAD_ONLY;
     if (!currLevels_) return {-1, -1};
     for (const auto& s : currLevels_->sets)
         for (size_t i = 0; i < s.levels.size(); ++i)
@@ -382,6 +400,7 @@ std::pair<int, int> LevelMapManager::Get1BasedLevelNumByLevelName(const std::str
 }
 
 std::set<std::string> LevelMapManager::GetAllLevelNames() const {
+    ZAN_MAIN_THREAD_ONLY;
     std::set<std::string> out;
     if (!currLevels_) return out;
     for (const auto& s : currLevels_->sets)
@@ -398,11 +417,13 @@ std::set<std::string> LevelMapManager::GetAllLevelNames() const {
 }
 
 int LevelMapManager::GetNumLevelsInSet(const LevelSetID& set) const {
+    ZAN_MAIN_THREAD_ONLY;
     if (!currLevels_ || set.Num < 1 || set.Num > NumLevelSets()) return 0;
     return currLevels_->sets[static_cast<size_t>(set.Num - 1)].Count();
 }
 
 std::optional<LevelSetID> LevelMapManager::TryGetLevelSetByNum(int num) const {
+    ZAN_MAIN_THREAD_ONLY;
     if (!currLevels_ || num < 1 || num > NumLevelSets()) return std::nullopt;
     return currLevels_->alllevelSetIDs[static_cast<size_t>(num - 1)];
 }
@@ -410,6 +431,7 @@ std::optional<LevelSetID> LevelMapManager::TryGetLevelSetByNum(int num) const {
 int LevelMapManager::TotalNumLevels() const { return currLevels_ ? currLevels_->AllLevelsCount() : 0; }
 int LevelMapManager::NumLevelSets() const { return currLevels_ ? static_cast<int>(currLevels_->sets.size()) : 0; }
 std::string LevelMapManager::FirstLevelSet() const {
+    ZAN_MAIN_THREAD_ONLY;
     return currLevels_ && !currLevels_->sets.empty() ? currLevels_->sets.front().level_map_name : std::string();
 }
 

@@ -145,8 +145,8 @@ public:
     std::shared_ptr<LevelBanditKeys> banditKeys;
 
 private:
-    bool TryLoadLevelsFromDisk();
-    bool LiveLevels_LoadFromResources(bool takeFirst);
+    [[nodiscard]] bool TryLoadLevelsFromDisk();
+    [[nodiscard]] bool LiveLevels_LoadFromResources(bool takeFirst);
     void ApplyLevels(ActualLevelSets levels);
     void SaveLevelsToDisk();
     std::string ResolveVariants(int n, ActualLevels& set, const std::string& variants);

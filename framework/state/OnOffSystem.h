@@ -7,6 +7,7 @@
 // Main thread only.
 #pragma once
 
+#include "framework/base/ContractMarkers.h"
 #include "framework/base/Singleton.h"
 #include "framework/state/ZanticPrefs.h"
 
@@ -30,6 +31,7 @@ public:
     bool SystemEnabled() const override { return _enabled; }
     // Stores the flag and calls EnabledChanged(), also when it is unchanged.
     void SetSystemEnabled(bool value) override {
+        ZAN_MAIN_THREAD_ONLY;
         _enabled = value;
         ZanticPrefs::SetBool(prefs_key, value);
         EnabledChanged();
@@ -42,6 +44,7 @@ protected:
     virtual void EnabledChanged() {}
 
     void Awake() override {
+        ZAN_MAIN_THREAD_ONLY;
         SingletonDontDestroy<T>::Awake();
         _enabled = ZanticPrefs::GetBool(prefs_key, default_value);
     }

@@ -10,7 +10,7 @@ void PrefsSaver::Tick(double realtimeSeconds) {
     if (lastSave_ < 0) { lastSave_ = realtimeSeconds; return; }
     if (realtimeSeconds - lastSave_ < interval_) return;
     lastSave_ = realtimeSeconds;
-    if (store_.IsDirty()) SaveNow();
+    if (store_.IsDirty()) (void)SaveNow();
 }
 
 bool PrefsSaver::SaveNow() {

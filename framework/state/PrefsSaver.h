@@ -19,11 +19,11 @@ public:
     // Call every frame with monotonic real seconds; saves when dirty and the interval passed.
     void Tick(double realtimeSeconds);
     // Engine notices: pausing, losing focus and quitting save at once.
-    void OnApplicationPause(bool paused) { if (paused) SaveNow(); }
-    void OnApplicationFocus(bool focused) { if (!focused) SaveNow(); }
-    void OnApplicationQuit() { SaveNow(); }
+    void OnApplicationPause(bool paused) { if (paused) (void)SaveNow(); }
+    void OnApplicationFocus(bool focused) { if (!focused) (void)SaveNow(); }
+    void OnApplicationQuit() { (void)SaveNow(); }
     // Saves now if dirty; reports a failure and returns false.
-    bool SaveNow();
+    [[nodiscard]] bool SaveNow();
     // Number of saves that wrote something (for diagnostics).
     int SaveCount() const { return saveCount_; }
 

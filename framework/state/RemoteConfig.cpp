@@ -3,6 +3,7 @@
 #include "framework/state/RemoteConfig.h"
 
 #include "engine/async/Scheduler.h"
+#include "framework/base/ContractMarkers.h"
 #include "framework/base/DebugX.h"
 #include "framework/base/HttpUtils.h"
 #include "framework/base/RandomUtils.h"
@@ -63,6 +64,7 @@ std::string RemoteConfigBase::BuildConfigUri(const std::string& root, const std:
 
 RemoteConfigBase::RemoteConfigBase(ConfigFactory configType, RemoteConfigOptions options)
     : configType_(std::move(configType)), options_(std::move(options)), configUri_(options_.configUri) {
+    ZAN_MAIN_THREAD_ONLY;
     std::optional<std::string> stored;
     if (InfraState::Instance) stored = InfraState::Instance->CountryCode.Value();
     std::string country = stored ? *stored : options_.lookedUpCountry.value_or("UNKN");
@@ -84,12 +86,13 @@ RemoteConfigBase::RemoteConfigBase(ConfigFactory configType, RemoteConfigOptions
         ConfigEvents::Error("config.local_error", {{"err", Describe(e)}});
     }
     trace_.initialConfig = configData_ && configData_->config ? configData_->config->ToJson() : ojson();
-    Process().localLoadDone.TrySetResult(true);
+    (void)Process().localLoadDone.TrySetResult(true);
 }
 
 RemoteConfigBase::~RemoteConfigBase() = default;
 
 void RemoteConfigBase::PublishToBeaconCommons(const ConfigData* data) {
+    ZAN_MAIN_THREAD_ONLY;
     if (!data) return;
     ojson experiments = ojson::object();
     for (const auto& [key, value] : *data->selectedExperimentValues) experiments[key] = ConfigValueToJson(value);
@@ -240,7 +243,7 @@ engine::Task<void> RemoteConfigBase::FetchRemoteConfigsAsync(std::vector<std::pa
         if (!configData_) throw std::runtime_error("No configuration data");
         PublishToBeaconCommons(configData_.get());
         remoteConfigLoaded_ = true;
-        Process().remoteConfigLoadDone.TrySetResult(true);
+        (void)Process().remoteConfigLoadDone.TrySetResult(true);
         OnConfigBaseLoaded.Invoke(configData_->config.get());
         co_await LocalLoadDone();
         if (remote)
@@ -254,7 +257,7 @@ engine::Task<void> RemoteConfigBase::FetchRemoteConfigsAsync(std::vector<std::pa
     if (unexpected) {
         remoteLoadFailException_ = unexpected;
         trace_.remoteUnexpectedException = Describe(unexpected);
-        Process().remoteConfigLoadDone.TrySetResult(true);
+        (void)Process().remoteConfigLoadDone.TrySetResult(true);
         OnConfigBaseLoaded.Invoke(nullptr);
         ConfigEvents::Error("config.remote_unexpected_error", {{"err", Describe(unexpected)}});
     }
@@ -295,7 +298,7 @@ engine::Task<void> RemoteConfigBase::FetchMabIfNeededAsync(std::string mabRootUr
                 ConfigEvents::Error("mab.remote_error", {{"err", Describe(error)}, {"url", url}, {"mab_str", text ? ojson(*text) : ojson()}});
         }
     }
-    Process().mabDone.TrySetResult(std::move(data));
+    (void)Process().mabDone.TrySetResult(std::move(data));
 }
 
 // ---- Waiting ------------------------------------------------------------------------------
@@ -303,11 +306,13 @@ engine::Task<void> RemoteConfigBase::FetchMabIfNeededAsync(std::string mabRootUr
 ConfigBase* RemoteConfigBase::GetConfigBase() const { return configData_ ? configData_->config.get() : nullptr; }
 
 engine::Task<ConfigData*> RemoteConfigBase::WaitForConfigData() {
+    ZAN_MAIN_THREAD_ONLY;
     co_await RemoteConfigLoadDone();
     co_return configData_.get();
 }
 
 engine::Task<ConfigBase*> RemoteConfigBase::WaitForConfigBase() {
+    ZAN_MAIN_THREAD_ONLY;
     co_await RemoteConfigLoadDone();
     if (!configData_) throw std::runtime_error("No configuration data");
     co_return configData_->config.get();

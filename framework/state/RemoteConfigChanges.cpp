@@ -1,4 +1,5 @@
 // RemoteConfigChanges.cpp: experiment changes, deep-link overrides and sticky persistence.
+#include "framework/base/ContractMarkers.h"
 #include "framework/base/DebugX.h"
 #include "framework/state/ConfigEvents.h"
 #include "framework/state/RemoteConfig.h"
@@ -26,12 +27,13 @@ bool RemoteConfigBase::IsDevelopmentBuild() {
 // ---- Experiment change --------------------------------------------------------------------
 
 engine::Task<void> RemoteConfigBase::ChangeExperimentValue(std::string propName, ConfigValue newValue) {
+    ZAN_MAIN_THREAD_ONLY;
     try {
         if (!configData_ || !configData_->config) throw std::runtime_error("No configuration data");
         ConfigData& data = *configData_;
         (*data.stickyPropertyValues)[propName] = StickyPropertyValue{newValue};
         ConfigValue converted = ValueAsExpectedType(*data.config, propName, newValue);
-        data.config->SetFieldValue(propName, converted);
+        (void)data.config->SetFieldValue(propName, converted);  // the key exists: the conversion threw otherwise
         (*data.selectedExperimentValues)[propName] = converted;
         PublishToBeaconCommons(&data);
         co_await PersistStickyConfigValues(data.stickyPropertyValues);
@@ -44,6 +46,7 @@ engine::Task<void> RemoteConfigBase::ChangeExperimentValue(std::string propName,
 
 engine::Task<void> RemoteConfigBase::StartOverridingConfigValuesFromStrings(
     std::vector<std::pair<std::string, std::string>> values) {
+    ZAN_MAIN_THREAD_ONLY;
     try {
         co_await RemoteConfigLoadDone();
         if (!configData_ || !configData_->config) throw std::runtime_error("No configuration data");

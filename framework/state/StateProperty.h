@@ -12,6 +12,7 @@
 #pragma once
 
 #include "engine/core/Event.h"
+#include "framework/base/ContractMarkers.h"
 #include "framework/state/StateValue.h"
 
 #include <functional>
@@ -102,6 +103,7 @@ public:
 
     // The value: cached, else stored, else the initial value.
     const T& Value() const {
+        ZAN_MAIN_THREAD_ONLY;
         if (hasCachedValue_) return cachedValue_;
         T v = initialValueGetter_ ? initialValueGetter_() : T{};
         if (persistTiming_ != PersistTiming::Never) v = Traits::Get(settingName_, v);
@@ -118,6 +120,7 @@ public:
     }
     // Sets the value: equal values after a read change nothing; otherwise stores and raises events.
     void SetValue(const T& x) {
+        ZAN_MAIN_THREAD_ONLY;
         valueSet_ = true;
         if (hasCachedValue_ && Traits::Equal(cachedValue_, x)) return;
         T old = cachedValue_;
@@ -151,7 +154,8 @@ private:
     void Persist(const T& v) const {
         if (persistTiming_ == PersistTiming::Never) return;
         Traits::Set(settingName_, v);
-        if (persistTiming_ == PersistTiming::Immediately) ZanticPrefs::Save();
+        // A failed commit leaves the store dirty: the prefs saver retries it and reports the failure.
+        if (persistTiming_ == PersistTiming::Immediately) (void)ZanticPrefs::Save();
     }
 
     InitialValueGetter initialValueGetter_;    // value when nothing is stored
@@ -198,10 +202,12 @@ public:
     using StatePropertyBase<int32_t>::operator=;
     // Value += count, wrapping as 32-bit.
     void Add(int32_t count) {
+        ZAN_MAIN_THREAD_ONLY;
         SetValue(static_cast<int32_t>(static_cast<uint32_t>(Value()) + static_cast<uint32_t>(count)));
     }
     // Value -= count unless Value < count; returns whether it did.
-    bool SubtractIfPossible(int32_t count) {
+    [[nodiscard]] bool SubtractIfPossible(int32_t count) {
+        ZAN_MAIN_THREAD_ONLY;
         if (Value() < count) return false;
         SetValue(Value() - count);
         return true;

@@ -14,9 +14,9 @@ namespace Zantic::Zanlib {
 class TextResources {
 public:
     // The resource's text; nullopt when the name is refused or there is no such file.
-    static std::optional<std::string> Load(const std::string& name);
+    [[nodiscard]] static std::optional<std::string> Load(const std::string& name);
     // The file a name resolves to, or nullopt when the name is refused.
-    static std::optional<std::filesystem::path> Resolve(const std::string& name);
+    [[nodiscard]] static std::optional<std::filesystem::path> Resolve(const std::string& name);
 
     static std::filesystem::path Root();
     static void SetRoot(const std::filesystem::path& root);

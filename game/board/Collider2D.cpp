@@ -1,5 +1,6 @@
 #include "game/board/Collider2D.h"
 
+#include "engine/async/Assert.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 
@@ -72,16 +73,28 @@ void Collider2D::Register() {
     desc.ownerId = Owner().InstanceId();
     desc.userData = this;
     desc.world = PhysicsScene::WorldMap(*this);
-    handle_ = world.Add(std::move(desc));
-    if (!handle_.IsValid()) engine::Log::Error("Collider2D on '" + Owner().Name() + "' has an unusable shape");
+    engine::Result<engine::ColliderHandle, engine::ColliderError> added = world.Add(std::move(desc));
+    if (!added) {
+        handle_ = {};
+        engine::Log::Error("Collider2D on '" + Owner().Name() + "' was refused by the query world: " + added.Error().Describe());
+        return;
+    }
+    handle_ = added.Value();
+    poseRefused_ = false;
+}
+
+void Collider2D::Check(const engine::Result<void, engine::ColliderError>& changed, const char* what) const {
+    if (changed) return;
+    ENGINE_ASSERT_MSG(changed.Error().kind != engine::ColliderRefusal::StaleHandle,
+                      "a Collider2D's handle went stale; only its OnDestroy removes it");
+    engine::Log::Error("Collider2D on '" + Owner().Name() + "' refused its " + what + ": " + changed.Error().Describe());
 }
 
 void Collider2D::SetPoints(std::vector<Vec2> points) {
     Points = std::move(points);
     engine::World2D& world = PhysicsScene::World();
     if (handle_.IsValid() && world.Contains(handle_)) {
-        if (!world.SetShape(handle_, BuildShape()))
-            engine::Log::Error("Collider2D on '" + Owner().Name() + "' refused its outline");
+        Check(world.SetShape(handle_, BuildShape()), "outline");
     } else if (IsActiveAndEnabled()) {
         Register();
     }
@@ -89,28 +102,34 @@ void Collider2D::SetPoints(std::vector<Vec2> points) {
 
 void Collider2D::PushState() {
     engine::World2D& world = PhysicsScene::World();
-    if (!handle_.IsValid() || !world.Contains(handle_)) return;
-    world.SetLayer(handle_, Owner().Layer());
-    if (!world.CompareTag(handle_, Owner().Tag())) world.SetTag(handle_, Owner().Tag());
-    world.SetEnabled(handle_, IsActiveAndEnabled());
-    world.SetPose(handle_, PhysicsScene::WorldMap(*this));
+    if (!handle_.IsValid()) return;
+    const bool live = world.Contains(handle_);
+    ENGINE_ASSERT_MSG(live, "a Collider2D's handle went stale; only its OnDestroy removes it");
+    if (!live) return;
+    Check(world.SetLayer(handle_, Owner().Layer()), "layer");
+    if (!world.CompareTag(handle_, Owner().Tag())) Check(world.SetTag(handle_, Owner().Tag()), "tag");
+    Check(world.SetEnabled(handle_, IsActiveAndEnabled()), "enabled flag");
+    // Pushed every traced frame: a pose that stays refused (a zero scale) is logged once.
+    engine::Result<void, engine::ColliderError> posed = world.SetPose(handle_, PhysicsScene::WorldMap(*this));
+    if (!posed && !poseRefused_) Check(posed, "pose (the last accepted pose stays)");
+    poseRefused_ = !posed;
 }
 
 void Collider2D::OnEnable() {
     auto& live = PhysicsScene::Live();
     if (std::find(live.begin(), live.end(), this) == live.end()) live.push_back(this);
     Register();
-    if (handle_.IsValid()) PhysicsScene::World().SetEnabled(handle_, true);
+    if (handle_.IsValid()) Check(PhysicsScene::World().SetEnabled(handle_, true), "enabled flag");
 }
 
 void Collider2D::OnDisable() {
-    if (handle_.IsValid()) PhysicsScene::World().SetEnabled(handle_, false);
+    if (handle_.IsValid()) Check(PhysicsScene::World().SetEnabled(handle_, false), "enabled flag");
 }
 
 void Collider2D::OnDestroy() {
     auto& live = PhysicsScene::Live();
     live.erase(std::remove(live.begin(), live.end(), this), live.end());
-    if (handle_.IsValid()) PhysicsScene::World().Remove(handle_);
+    if (handle_.IsValid()) Check(PhysicsScene::World().Remove(handle_), "removal");
     handle_ = {};
 }
 

@@ -6,6 +6,11 @@
 // turns and scales baked in) at every `PhysicsScene::SyncTransforms()`; the tracer syncs once
 // per traced frame. The collider counts while its component is enabled and its object active.
 // Hits hand back the `Collider2D` as their user data.
+//
+// When the query world refuses the collider or a change, the log says why (the layer, a world
+// map that cannot be inverted such as a zero scale, or the shape's fault); a refused pose keeps
+// the last accepted one and is logged once until a pose is accepted again. Only OnDestroy removes
+// the collider, so a stale handle is a contract failure (ENGINE_ASSERT).
 #pragma once
 
 #include "engine/core/Component.h"
@@ -43,8 +48,11 @@ protected:
 private:
     engine::Shape2D BuildShape() const;
     void Register();
+    // Logs a refused change with its reason (a stale handle is a contract failure).
+    void Check(const engine::Result<void, engine::ColliderError>& changed, const char* what) const;
 
     engine::ColliderHandle handle_;  // slot in PhysicsScene::World()
+    bool poseRefused_ = false;       // the last pose was refused (and logged)
 };
 
 // The level's query world and its upkeep.

@@ -5,6 +5,8 @@
 // statics, main thread only.
 #pragma once
 
+#include "framework/base/ContractMarkers.h"
+
 #include <functional>
 
 namespace Solvane {
@@ -18,12 +20,14 @@ struct GameView {
 
     // A loaded level the player is playing: interactive, started, no end screen.
     static void SetPlayingLevel() {
+        ZAN_MAIN_THREAD_ONLY;
         IsInteractive = true;
         LevelStarted = true;
         WinLoseScreenVisible = false;
     }
     // Back to no level (tests, level close).
     static void Reset() {
+        ZAN_MAIN_THREAD_ONLY;
         IsInteractive = LevelStarted = WinLoseScreenVisible = false;
         StarCollected = nullptr;
         StarLost = nullptr;

@@ -17,7 +17,8 @@ void LightCollector::Clear() { LightCollectorCore::Clear(engine::Time::FrameCoun
 void LightCollector::ApplyColorId(Solvane::ColorID colorId) {
     LightCollectorCore::ApplyColorId(colorId);
     ColorIDField = static_cast<int>(colorId);
-    Owner().SetLayerByName(LayerName());
+    // Until the board names its layers (RegisterBoardComponents) the layer stays as it is.
+    (void)Owner().SetLayerByName(LayerName());
 }
 
 void LightCollector::Awake() { ApplyColorId(static_cast<Solvane::ColorID>(ColorIDField)); }

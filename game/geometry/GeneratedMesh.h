@@ -32,7 +32,7 @@ struct MeshData {
 };
 
 // A mesh, or why none could be built.
-struct MeshResult {
+struct [[nodiscard]] MeshResult {
     MeshData mesh;      // empty on error
     std::string error;  // empty on success
 

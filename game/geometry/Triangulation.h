@@ -31,7 +31,7 @@ struct Triangle {
 };
 
 // Outcome of a triangulation: the triangles, or an error and none.
-struct TriangulationResult {
+struct [[nodiscard]] TriangulationResult {
     std::vector<Triangle> triangles;  // empty on error
     std::string error;                // empty on success
 

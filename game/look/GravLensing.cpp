@@ -73,7 +73,7 @@ void GravLensing::Render(engine::Renderer& renderer, const engine::Camera& mainC
     if (!renderer.SetTarget(&texture_).ok) return;
     renderer.Clear({0, 0, 0, 0});
     RenderWorld(renderer, lensCam_, world);
-    renderer.SetTarget(nullptr);
+    (void)renderer.SetTarget(nullptr);
     engine::Material m;
     m.texture = &texture_;
     m.blend = engine::BlendMode::Alpha;

@@ -37,7 +37,7 @@ public:
 
     // --- Operations ---
     // Makes the render texture with this renderer; false when it cannot.
-    bool CreateTexture(engine::Renderer& renderer);
+    [[nodiscard]] bool CreateTexture(engine::Renderer& renderer);
     void SetPos(engine::Vec3 position);
     void SetRadius(float r);
     void Deactivate();

@@ -1,5 +1,6 @@
 #include "game/look/LevelView.h"
 
+#include "framework/base/ContractMarkers.h"
 #include "game/board/BoardComponents.h"
 #include "game/board/GameView.h"
 #include "game/board/LightSource.h"
@@ -32,6 +33,7 @@ engine::Camera LevelCamera(engine::Viewport viewport) {
 // ---------------------------------------------------------------------------------------------
 
 LevelView::LevelView(std::filesystem::path templatesFolder, bool realClock) {
+    ZAN_MAIN_THREAD_ONLY;
     RegisterLookComponents();
     engine::EngineConfig config;
     if (!realClock) {
@@ -56,22 +58,27 @@ LevelView::~LevelView() {
 }
 
 void LevelView::Load(std::string_view levelJson) {
+    ZAN_MAIN_THREAD_ONLY;
     pieces_ = serializer_->Deserialize(levelJson, board_, IsServerForm(levelJson), true);
     if (!serializer_->LastErrors().empty()) throw LevelFileError(serializer_->LastErrors().front());
     DressBoard(*board_);
     LightSource::SetDirty();
 }
 
-void LevelView::Step(int frames) { engine_->RunFrames(frames < 1 ? 1 : frames); }
+void LevelView::Step(int frames) {
+    ZAN_MAIN_THREAD_ONLY;
+    engine_->RunFrames(frames < 1 ? 1 : frames);
+}
 
 void LevelView::Render(engine::Renderer& renderer) {
+    ZAN_MAIN_THREAD_ONLY;
     engine::Camera cam = LevelCamera(renderer.TargetSize());
     engine::Vec3 shake = SolvaneShakeEffects::CameraOffset();
     cam.position = cam.position + engine::Vec3{shake.x, shake.y, 0};
     renderer.Clear(kBackground);
     RenderWorld(renderer, cam, engine_->GetWorld());
     if (GravLensing* lens = GravLensing::instance.Get()) {
-        if (!lens->HasTexture()) lens->CreateTexture(renderer);
+        if (!lens->HasTexture()) (void)lens->CreateTexture(renderer);
         lens->Render(renderer, cam, engine_->GetWorld());
     }
 }

@@ -1,5 +1,6 @@
 #include "game/look/LookComponents.h"
 
+#include "framework/base/ContractMarkers.h"
 #include "game/board/BoardComponents.h"
 #include "game/board/Collider2D.h"
 #include "game/board/Glass.h"
@@ -28,6 +29,7 @@ namespace Solvane {
 // ---------------------------------------------------------------------------------------------
 
 void RegisterLookComponents() {
+    ZAN_MAIN_THREAD_ONLY;
     RegisterBoardComponents();
     auto& reg = engine::ComponentRegistry::Instance();
     if (reg.IsRegistered("Orb")) return;
@@ -102,6 +104,7 @@ void AddColliderLook(engine::SceneObject& o, engine::Color color, int order) {
 } // namespace
 
 void DressBoard(engine::SceneObject& board) {
+    ZAN_MAIN_THREAD_ONLY;
     RegisterLookComponents();
     const int starLayer = engine::Layers::NameToLayer("Star");
     for (LightCollector* lc : board.GetComponentsInChildren<LightCollector>(true)) {

@@ -13,7 +13,7 @@ namespace Solvane {
 MeshRenderer& AddMeshChild(engine::SceneObject& parent, const char* name, engine::Mesh mesh, int sortingOrder,
                            engine::Color color) {
     engine::SceneObject& o = engine::SceneObject::Create(name, &parent);
-    o.SetParent(&parent, false);
+    (void)o.SetParent(&parent, false);  // a new child: never refused
     auto& mr = o.AddComponent<MeshRenderer>();
     mr.mesh = std::move(mesh);
     mr.material.color = color;

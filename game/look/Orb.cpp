@@ -48,7 +48,7 @@ void OrbEffects::SetColor(engine::Color color) {
 void OrbEffects::CreateDefaultEffects() {
     auto make = [&](const char* name) {
         engine::SceneObject& o = engine::SceneObject::Create(name, &Owner());
-        o.SetParent(&Owner(), false);
+        (void)o.SetParent(&Owner(), false);  // a new child: never refused
         return engine::Ref<ParticleEffect>(&o.AddComponent<ParticleEffect>());
     };
     Root = make("Root");
@@ -111,7 +111,7 @@ void Orb::Awake() {
     }
     if (!OrbCompleteEffect) {
         engine::SceneObject& o = engine::SceneObject::Create("OrbCompleteEffect", &Owner());
-        o.SetParent(&Owner(), false);
+        (void)o.SetParent(&Owner(), false);  // a new child: never refused
         OrbCompleteEffect = engine::Ref<ParticleEffect>(&o.AddComponent<ParticleEffect>());
     }
     auto make = [&](const char* name, engine::Mesh mesh, int order) { return &AddMeshChild(Owner(), name, std::move(mesh), order); };

@@ -21,7 +21,7 @@ void Star::Awake() {
         }
     if (!mr_) {
         engine::SceneObject& gfx = engine::SceneObject::Create("GFX", &Owner());
-        gfx.SetParent(&Owner(), false);
+        (void)gfx.SetParent(&Owner(), false);  // a new child: never refused
         mr_ = &gfx.AddComponent<MeshRenderer>();
         mr_->mesh = PieceMeshes::StarShape(0.32f);
         if (!GFX) GFX = engine::Ref<engine::SceneObject>(&gfx);
@@ -35,7 +35,7 @@ void Star::Awake() {
     mr_->material = OffMat;
     if (!StarOnEffect) {
         engine::SceneObject& o = engine::SceneObject::Create("StarOnEffect", &Owner());
-        o.SetParent(&Owner(), false);
+        (void)o.SetParent(&Owner(), false);  // a new child: never refused
         StarOnEffect = engine::Ref<ParticleEffect>(&o.AddComponent<ParticleEffect>());
     }
 }

@@ -17,10 +17,10 @@ class CombinatorsTest : public asynctest::AsyncTest {};
 TEST_F(CombinatorsTest, WhenAllFailsWithTheFirstFailureInArrayOrderAfterAllEnd) {
     TaskCompletionSource<int> a, b, c;
     Task<std::vector<int>> all = WhenAll(std::vector<Task<int>>{a.GetTask(), b.GetTask(), c.GetTask()});
-    c.TrySetException(std::runtime_error("third"));
-    b.TrySetException(std::runtime_error("second"));
+    ASSERT_TRUE(c.TrySetException(std::runtime_error("third")));
+    ASSERT_TRUE(b.TrySetException(std::runtime_error("second")));
     EXPECT_FALSE(all.IsCompleted()) << "waits for every task";
-    a.TrySetResult(1);
+    ASSERT_TRUE(a.TrySetResult(1));
     ASSERT_TRUE(all.IsFaulted());
     EXPECT_EQ(DescribeException(all.Exception()), "second");
     all = {};
@@ -30,7 +30,7 @@ TEST_F(CombinatorsTest, WhenAllFailsWithTheFirstFailureInArrayOrderAfterAllEnd) 
 TEST_F(CombinatorsTest, WhenAllSkipsEmptyTasksAndKeepsPositions) {
     TaskCompletionSource<int> b;
     Task<std::vector<int>> all = WhenAll(std::vector<Task<int>>{Task<int>(), b.GetTask(), Task<int>::FromResult(3)});
-    b.TrySetResult(2);
+    ASSERT_TRUE(b.TrySetResult(2));
     ASSERT_TRUE(all.IsSucceeded());
     EXPECT_EQ(all.Result(), (std::vector<int>{0, 2, 3}));
 
@@ -41,8 +41,8 @@ TEST_F(CombinatorsTest, WhenAllSkipsEmptyTasksAndKeepsPositions) {
 TEST_F(CombinatorsTest, WhenAllCancelsOnlyWhenNothingFailed) {
     TaskCompletionSource<void> a, b;
     Task<void> all = WhenAll(std::vector<Task<void>>{a.GetTask(), b.GetTask()});
-    a.TrySetCanceled();
-    b.TrySetException(std::runtime_error("fault"));
+    ASSERT_TRUE(a.TrySetCanceled());
+    ASSERT_TRUE(b.TrySetException(std::runtime_error("fault")));
     EXPECT_TRUE(all.IsFaulted());
 
     EXPECT_TRUE(WhenAll(std::vector<Task<void>>{Task<void>::Canceled(), CompletedTask()}).IsCanceled());
@@ -64,8 +64,8 @@ TEST_F(CombinatorsTest, WhenAllOfFunctionsStartsEveryFunctionBeforeWaiting) {
     };
     Task<void> all = WhenAll(std::move(funcs));
     EXPECT_EQ(log, (std::vector<std::string>{"start 1", "start 2"}));
-    g2.TrySetResult();
-    g1.TrySetResult();
+    ASSERT_TRUE(g2.TrySetResult());
+    ASSERT_TRUE(g1.TrySetResult());
     EXPECT_TRUE(all.IsSucceeded());
 }
 
@@ -73,17 +73,17 @@ TEST_F(CombinatorsTest, VariadicWhenAllMixesResultTypes) {
     TaskCompletionSource<int> a;
     TaskCompletionSource<void> b;
     Task<void> all = WhenAll(a.GetTask(), b.GetTask());
-    a.TrySetResult(1);
+    ASSERT_TRUE(a.TrySetResult(1));
     EXPECT_FALSE(all.IsCompleted());
-    b.TrySetResult();
+    ASSERT_TRUE(b.TrySetResult());
     EXPECT_TRUE(all.IsSucceeded());
 }
 
 TEST_F(CombinatorsTest, WhenAnyGivesTheFirstToFinish) {
     TaskCompletionSource<int> a, b;
     Task<Task<int>> any = WhenAny(std::vector<Task<int>>{a.GetTask(), b.GetTask()});
-    b.TrySetResult(2);
-    a.TrySetResult(1);
+    ASSERT_TRUE(b.TrySetResult(2));
+    ASSERT_TRUE(a.TrySetResult(1));
     ASSERT_TRUE(any.IsSucceeded());
     EXPECT_EQ(any.Result().Result(), 2);
 
@@ -109,7 +109,7 @@ TEST_F(CombinatorsTest, TimeoutFailsTheWaitButLeavesTheInnerTaskRunning) {
     ASSERT_TRUE(bounded.IsFaulted());
     EXPECT_THROW(bounded.Result(), TimeoutException);
     EXPECT_FALSE(inner.IsCompleted());
-    gate.TrySetResult();
+    ASSERT_TRUE(gate.TrySetResult());
     EXPECT_TRUE(finished);
     EXPECT_TRUE(inner.IsSucceeded());
 }
@@ -117,12 +117,12 @@ TEST_F(CombinatorsTest, TimeoutFailsTheWaitButLeavesTheInnerTaskRunning) {
 TEST_F(CombinatorsTest, TimeoutPassesTheInnerOutcomeWhenItComesFirst) {
     TaskCompletionSource<int> ok;
     Task<int> v = WithTimeout(ok.GetTask(), 100);
-    ok.TrySetResult(9);
+    ASSERT_TRUE(ok.TrySetResult(9));
     EXPECT_EQ(v.Result(), 9);
 
     TaskCompletionSource<int> bad;
     Task<int> f = WithTimeout(bad.GetTask(), 100);
-    bad.TrySetException(std::runtime_error("inner"));
+    ASSERT_TRUE(bad.TrySetException(std::runtime_error("inner")));
     EXPECT_EQ(DescribeException(f.Exception()), "inner");
     Step(1.0); // the timer firing later changes nothing
     EXPECT_TRUE(f.IsFaulted());
@@ -134,7 +134,7 @@ TEST_F(CombinatorsTest, InnerFailureAfterATimeoutIsReportedAsUnobserved) {
     Task<int> bounded = WithTimeout(late.GetTask(), 10);
     Step(0.1);
     EXPECT_THROW(bounded.Result(), TimeoutException);
-    late.TrySetException(std::runtime_error("late failure"));
+    ASSERT_TRUE(late.TrySetException(std::runtime_error("late failure")));
     late = TaskCompletionSource<int>(); // last handle to the inner task goes away
     ASSERT_EQ(Unobserved().size(), 1u);
     EXPECT_EQ(DescribeException(Unobserved()[0]), "late failure");

@@ -63,7 +63,7 @@ TEST_F(TaskTest, RunsToFirstSuspensionThenResumesInsideTheSetCall) {
     EXPECT_EQ(log, std::vector<std::string>{"a.before"});
     EXPECT_FALSE(t.IsCompleted());
 
-    tcs.TrySetResult(21);
+    ASSERT_TRUE(tcs.TrySetResult(21));
     log.push_back("after set");
     EXPECT_EQ(log, (std::vector<std::string>{"a.before", "a.after", "after set"}));
     EXPECT_EQ(t.Result(), 42);
@@ -80,7 +80,7 @@ TEST_F(TaskTest, DroppedTaskKeepsRunningAndFinishesLater) {
     std::vector<std::string> log;
     TaskCompletionSource<int> tcs;
     WaitOn(tcs.GetTask(), &log, "dropped"); // handle discarded at once
-    tcs.TrySetResult(1);
+    ASSERT_TRUE(tcs.TrySetResult(1));
     EXPECT_EQ(log, (std::vector<std::string>{"dropped.before", "dropped.after"}));
     EXPECT_TRUE(Unobserved().empty());
 }
@@ -91,7 +91,7 @@ TEST_F(TaskTest, FailureIsRethrownAsTheSameObject) {
     std::exception_ptr seenInside;
     Task<void> thrower = ThrowAfter(gate.GetTask(), original);
     Task<void> outer = Rethrower(thrower, &seenInside);
-    gate.TrySetResult();
+    ASSERT_TRUE(gate.TrySetResult());
 
     ASSERT_TRUE(outer.IsFaulted());
     std::exception_ptr a = thrower.Exception();
@@ -112,7 +112,7 @@ TEST_F(TaskTest, ThrowingCancellationEndsAsCanceledAndAwaitersSeeIt) {
     Task<void> t = CancelAfter(gate.GetTask());
     std::exception_ptr seen;
     Task<void> outer = Rethrower(t, &seen);
-    gate.TrySetResult();
+    ASSERT_TRUE(gate.TrySetResult());
     EXPECT_TRUE(t.IsCanceled());
     EXPECT_TRUE(outer.IsCanceled());
     EXPECT_THROW(t.Result(), TaskCanceledException);
@@ -124,7 +124,7 @@ TEST_F(TaskTest, ExceptionOfADroppedTaskReachesTheHandlerOnce) {
     TaskCompletionSource<void> gate;
     ThrowAfter(gate.GetTask(), std::make_shared<std::runtime_error>("lost"));
     EXPECT_TRUE(Unobserved().empty());
-    EXPECT_NO_THROW(gate.TrySetResult());
+    EXPECT_NO_THROW(EXPECT_TRUE(gate.TrySetResult()));
     auto seen = Unobserved();
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(DescribeException(seen[0]), "lost");
@@ -134,7 +134,7 @@ TEST_F(TaskTest, ObservedFailureIsNotReported) {
     TaskCompletionSource<void> gate;
     {
         Task<void> t = ThrowAfter(gate.GetTask(), std::make_shared<std::runtime_error>("seen"));
-        gate.TrySetResult();
+        ASSERT_TRUE(gate.TrySetResult());
         EXPECT_THROW(t.Result(), std::runtime_error);
     }
     EXPECT_TRUE(Unobserved().empty());

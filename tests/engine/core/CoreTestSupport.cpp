@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace basetest {
+namespace coretest {
 
 std::vector<std::string>& Journal() {
     static std::vector<std::string> j;
@@ -76,4 +76,4 @@ void CoreTest::TearDown() {
     engine::Log::SetEchoToStderr(true);
 }
 
-} // namespace basetest
+} // namespace coretest

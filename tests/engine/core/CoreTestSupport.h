@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace basetest {
+namespace coretest {
 
 // Every life-cycle call of every Probe, as "label:Step".
 std::vector<std::string>& Journal();
@@ -92,4 +92,4 @@ protected:
     std::unique_ptr<engine::Engine> engine_;
 };
 
-} // namespace basetest
+} // namespace coretest

@@ -14,7 +14,7 @@
 #include <thread>
 
 using namespace engine;
-using namespace basetest;
+using namespace coretest;
 using ::testing::ElementsAre;
 
 namespace {
@@ -133,7 +133,7 @@ TEST_F(EngineTest, DroppedFaultedTaskIsWrittenToTheErrorLog) {
     {
         TaskCompletionSource<int> tcs;
         Task<int> dropped = tcs.GetTask();
-        tcs.TrySetException(std::make_exception_ptr(std::runtime_error("lost reply")));
+        ASSERT_TRUE(tcs.TrySetException(std::make_exception_ptr(std::runtime_error("lost reply"))));
     }
     Log::RemoveListener(id);
     ASSERT_EQ(errors.size(), 1u);

@@ -8,7 +8,7 @@
 #include <gmock/gmock.h>
 
 using namespace engine;
-using namespace basetest;
+using namespace coretest;
 
 namespace {
 
@@ -110,7 +110,7 @@ TEST_F(HierarchyTest, ReparentingKeepsTheWorldPoseOrTheLocalPose) {
         o.GetTransform().SetLocalPosition({3, -1, 0.5f});
         o.GetTransform().SetLocalEulerAngles({0, 0, 45});
         o.GetTransform().SetLocalScale({1, 3, 1});
-        o.SetParent(&p, keepWorld);
+        ASSERT_TRUE(o.SetParent(&p, keepWorld));
         if (keepWorld) {
             ExpectNear(o.GetTransform().Position(), {3, -1, 0.5f});
             EXPECT_NEAR(o.GetTransform().EulerAngles().z, 45.0f, 1e-3f);

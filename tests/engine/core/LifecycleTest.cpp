@@ -9,7 +9,7 @@
 #include <gmock/gmock.h>
 
 using namespace engine;
-using namespace basetest;
+using namespace coretest;
 using ::testing::ElementsAre;
 
 namespace {

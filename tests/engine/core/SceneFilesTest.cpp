@@ -11,7 +11,7 @@
 #include <fstream>
 
 using namespace engine;
-using namespace basetest;
+using namespace coretest;
 using ::testing::HasSubstr;
 
 namespace {

@@ -42,7 +42,7 @@ std::optional<ShapeHit> BruteForce(const std::vector<Vec2>& pts, bool closed, co
 
 TEST(Chain, ThousandPointOutlineFromInsideAndOutside) {
     World2D w;
-    const auto g = w.Add(Glass(ChainShape{Outline(1000, 0.5f), true}));
+    const auto g = w.Add(Glass(ChainShape{Outline(1000, 0.5f), true})).Value();
     struct Case {
         const char* name;
         Vec2 origin, dir;
@@ -73,24 +73,24 @@ TEST(Chain, ThousandPointOutlineFromInsideAndOutside) {
 TEST(Chain, OpenChainHasNoClosingEdge) {
     World2D w;
     // A U shape open at the top: a ray down through the opening reaches the bottom.
-    const auto u = w.Add(Glass(ChainShape{{{-1, 1}, {-1, -1}, {1, -1}, {1, 1}}, false}));
+    const auto u = w.Add(Glass(ChainShape{{{-1, 1}, {-1, -1}, {1, -1}, {1, 1}}, false})).Value();
     auto down = w.Raycast({0, 3}, {0, -1}, 10);
     ASSERT_TRUE(down);
     EXPECT_NEAR(down.distance, 4, 1e-5f);
     EXPECT_NEAR(down.normal.y, 1, 1e-5f);
     // Closed, the same points meet the top edge first.
-    w.SetShape(u, ChainShape{{{-1, 1}, {-1, -1}, {1, -1}, {1, 1}}, true});
+    ASSERT_TRUE(w.SetShape(u, ChainShape{{{-1, 1}, {-1, -1}, {1, -1}, {1, 1}}, true}));
     EXPECT_NEAR(w.Raycast({0, 3}, {0, -1}, 10).distance, 2, 1e-5f);
     // An open chain never contains a point; a closed one contains its inside.
     EXPECT_EQ(w.OverlapPoint({0, 0}), u);
-    w.SetShape(u, ChainShape{{{-1, 1}, {-1, -1}, {1, -1}, {1, 1}}, false});
+    ASSERT_TRUE(w.SetShape(u, ChainShape{{{-1, 1}, {-1, -1}, {1, -1}, {1, 1}}, false}));
     EXPECT_FALSE(w.OverlapPoint({0, 0}).IsValid());
 }
 
 TEST(Chain, RaysThroughVerticesDoNotSlipBetweenEdges) {
     World2D w;
     const auto pts = Outline(1000, 1);
-    w.Add(Glass(ChainShape{pts, true}));
+    ASSERT_TRUE(w.Add(Glass(ChainShape{pts, true})));
     // Aim exactly at every 37th vertex from outside and from the centre.
     for (size_t i = 0; i < pts.size(); i += 37) {
         const Vec2 v = pts[i];
@@ -104,7 +104,7 @@ TEST(Chain, RaysThroughVerticesDoNotSlipBetweenEdges) {
     }
     // Grazing the corner of a square outline along its top edge's line still meets the corner.
     World2D sq;
-    sq.Add(Glass(ChainShape{{{-1, -1}, {1, -1}, {1, 1}, {-1, 1}}, true}));
+    ASSERT_TRUE(sq.Add(Glass(ChainShape{{{-1, -1}, {1, -1}, {1, 1}, {-1, 1}}, true})));
     auto graze = sq.Raycast({-3, 1}, {1, 0}, 10);
     ASSERT_TRUE(graze);
     EXPECT_NEAR(graze.distance, 2, 1e-5f);
@@ -148,7 +148,7 @@ TEST(Chain, TreeAgreesWithEveryEdgeSearch) {
 TEST(Chain, PointInsideAnOutlineCountsCrossings) {
     World2D w;
     // A concave C-shaped outline: the notch is outside.
-    const auto c = w.Add(Glass(ChainShape{{{0, 0}, {3, 0}, {3, 1}, {1, 1}, {1, 2}, {3, 2}, {3, 3}, {0, 3}}, true}));
+    const auto c = w.Add(Glass(ChainShape{{{0, 0}, {3, 0}, {3, 1}, {1, 1}, {1, 2}, {3, 2}, {3, 3}, {0, 3}}, true})).Value();
     struct Case {
         Vec2 p;
         bool inside;

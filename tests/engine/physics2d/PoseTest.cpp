@@ -21,7 +21,7 @@ ColliderDesc Desc(Shape2D shape, const Affine2& world) {
 
 TEST(Pose, MovesTakeEffectAtSync) {
     World2D w;
-    const auto h = w.Add(Desc(CircleShape{{0, 0}, 1}, Affine2::FromPose({{5, 0}})));
+    const auto h = w.Add(Desc(CircleShape{{0, 0}, 1}, Affine2::FromPose({{5, 0}}))).Value();
     ASSERT_TRUE(w.SetPose(h, Pose2D{{0, 5}}));
     EXPECT_EQ(w.PendingPoses(), 1u);
     EXPECT_TRUE(w.Raycast({0, 0}, {1, 0}, 10));   // still where it was
@@ -31,11 +31,11 @@ TEST(Pose, MovesTakeEffectAtSync) {
     EXPECT_FALSE(w.Raycast({0, 0}, {1, 0}, 10));
     EXPECT_NEAR(w.Raycast({0, 0}, {0, 1}, 10).distance, 4, 1e-5f);
     // The last of several poses wins; a pose of a removed collider is dropped.
-    w.SetPose(h, Pose2D{{0, 8}});
-    w.SetPose(h, Pose2D{{0, 3}});
-    const auto gone = w.Add(Desc(CircleShape{{0, 0}, 1}, Affine2::FromPose({{-5, 0}})));
-    w.SetPose(gone, Pose2D{{0, 1.5f}});
-    w.Remove(gone);
+    ASSERT_TRUE(w.SetPose(h, Pose2D{{0, 8}}));
+    ASSERT_TRUE(w.SetPose(h, Pose2D{{0, 3}}));
+    const auto gone = w.Add(Desc(CircleShape{{0, 0}, 1}, Affine2::FromPose({{-5, 0}}))).Value();
+    ASSERT_TRUE(w.SetPose(gone, Pose2D{{0, 1.5f}}));
+    ASSERT_TRUE(w.Remove(gone));
     w.Sync();
     EXPECT_NEAR(w.Raycast({0, 0}, {0, 1}, 10).distance, 2, 1e-5f);
 }
@@ -50,7 +50,7 @@ TEST(Pose, ParentRotationAndScaleAreBakedIn) {
 
     World2D w;
     // A 2 x 2 box: in the world 4 wide along y (x-axis of the piece turned) and 2 along x.
-    const auto box = w.Add(Desc(PolygonShape::Box({2, 2}), piece));
+    const auto box = w.Add(Desc(PolygonShape::Box({2, 2}), piece)).Value();
     auto fromLeft = w.Raycast({-5, 7}, {1, 0}, 20);
     ASSERT_TRUE(fromLeft);
     EXPECT_EQ(fromLeft.collider, box);
@@ -67,7 +67,7 @@ TEST(Pose, ParentRotationAndScaleAreBakedIn) {
         ring.push_back({float(std::cos(a)), float(std::sin(a))});
     }
     World2D w2;
-    const auto g = w2.Add(Desc(ChainShape{ring, true}, piece));
+    const auto g = w2.Add(Desc(ChainShape{ring, true}, piece)).Value();
     auto inside = w2.Raycast({1, 7}, {0, 1}, 20);
     ASSERT_TRUE(inside);
     EXPECT_EQ(inside.collider, g);
@@ -81,9 +81,9 @@ TEST(Pose, ParentRotationAndScaleAreBakedIn) {
 TEST(Pose, ScaleTweenOfADoorLeafChangesItsReach) {
     // A leaf 1 wide hinged at x = 0, its x-scale tweened from 1 to 0.25.
     World2D w;
-    const auto leaf = w.Add(Desc(PolygonShape::Box({1, 0.2f}, {0.5f, 0}), Affine2::FromPose({{0, 0}})));
+    const auto leaf = w.Add(Desc(PolygonShape::Box({1, 0.2f}, {0.5f, 0}), Affine2::FromPose({{0, 0}}))).Value();
     EXPECT_TRUE(w.Raycast({0.6f, 2}, {0, -1}, 5));
-    w.SetPose(leaf, Pose2D{{0, 0}, 0, {0.25f, 1}});
+    ASSERT_TRUE(w.SetPose(leaf, Pose2D{{0, 0}, 0, {0.25f, 1}}));
     w.Sync();
     EXPECT_FALSE(w.Raycast({0.6f, 2}, {0, -1}, 5));
     EXPECT_TRUE(w.Raycast({0.2f, 2}, {0, -1}, 5));
@@ -93,7 +93,7 @@ TEST(Pose, MirroredAndRotatedShapesKeepOutwardNormals) {
     World2D w;
     // A triangle mirrored in x (negative scale flips its winding) and turned.
     const Affine2 m = Affine2::FromPose({{0, 0}, 30, {-1, 1}});
-    const auto tri = w.Add(Desc(PolygonShape{{{0, 0}, {2, 0}, {0, 2}}}, m));
+    const auto tri = w.Add(Desc(PolygonShape{{{0, 0}, {2, 0}, {0, 2}}}, m)).Value();
     const Vec2 centroid = m.TransformPoint({2.0f / 3, 2.0f / 3});
     for (int i = 0; i < 360; i += 15) {
         const float a = float(i) * 3.14159265f / 180;
@@ -109,18 +109,24 @@ TEST(Pose, MirroredAndRotatedShapesKeepOutwardNormals) {
 
 TEST(Pose, CircleRadiusFollowsTheLargerScale) {
     World2D w;
-    w.Add(Desc(CircleShape{{0, 0}, 1}, Affine2::FromPose({{5, 0}, 45, {0.5f, 2}})));
+    ASSERT_TRUE(w.Add(Desc(CircleShape{{0, 0}, 1}, Affine2::FromPose({{5, 0}, 45, {0.5f, 2}}))));
     EXPECT_NEAR(w.Raycast({0, 0}, {1, 0}, 10).distance, 3, 1e-5f);
 }
 
 TEST(Pose, CollapsedOrNonFiniteMapsAreRefused) {
     World2D w;
     const float nan = std::nanf("");
-    EXPECT_FALSE(w.Add(Desc(CircleShape{}, Affine2::FromPose({{0, 0}, 0, {0, 1}}))).IsValid());
-    EXPECT_FALSE(w.Add(Desc(CircleShape{}, Affine2::FromPose({{nan, 0}}))).IsValid());
-    const auto h = w.Add(Desc(CircleShape{}, Affine2::FromPose({{3, 0}})));
-    EXPECT_FALSE(w.SetPose(h, Pose2D{{0, 0}, 0, {1, 0}}));
-    EXPECT_FALSE(w.SetPose(h, Pose2D{{0, 0}, nan}));
+    for (const Affine2& map : {Affine2::FromPose({{0, 0}, 0, {0, 1}}), Affine2::FromPose({{nan, 0}})}) {
+        const auto added = w.Add(Desc(CircleShape{}, map));
+        ASSERT_FALSE(added);
+        EXPECT_EQ(added.Error().kind, ColliderRefusal::NotInvertible);
+    }
+    const auto h = w.Add(Desc(CircleShape{}, Affine2::FromPose({{3, 0}}))).Value();
+    for (const Pose2D& pose : {Pose2D{{0, 0}, 0, {1, 0}}, Pose2D{{0, 0}, nan}}) {
+        const auto posed = w.SetPose(h, pose);
+        ASSERT_FALSE(posed);
+        EXPECT_EQ(posed.Error().kind, ColliderRefusal::NotInvertible);
+    }
     w.Sync();
     EXPECT_TRUE(w.Raycast({0, 0}, {1, 0}, 10));  // unchanged
 }

@@ -49,7 +49,7 @@ TEST(World2DRaycast, EachKindFromOutsideAndInside) {
     };
     for (const auto& k : kinds) {
         World2D w;
-        const auto h = w.Add(At(k.shape, {5, 0}));
+        const auto h = w.Add(At(k.shape, {5, 0})).Value();
         ASSERT_TRUE(w.Contains(h)) << k.name;
 
         const auto out = w.Raycast({0, 0}, {1, 0}, 100, kAllLayers);
@@ -72,8 +72,8 @@ TEST(World2DRaycast, EachKindFromOutsideAndInside) {
 
 TEST(World2DRaycast, NormalsFaceTheRayFromEveryDirection) {
     World2D w;
-    w.Add(At(ChainShape{Outline(1000, 2), true}, {0, 0}, "Glass"));
-    w.Add(At(CircleShape{{0, 0}, 0.5f}, {0, 0}));
+    ASSERT_TRUE(w.Add(At(ChainShape{Outline(1000, 2), true}, {0, 0}, "Glass")));
+    ASSERT_TRUE(w.Add(At(CircleShape{{0, 0}, 0.5f}, {0, 0})));
     for (int i = 0; i < 360; i += 7) {
         const float a = float(i) * 3.14159265f / 180;
         const Vec2 dir{std::cos(a), std::sin(a)};
@@ -97,16 +97,16 @@ TEST(World2DRaycast, NormalsFaceTheRayFromEveryDirection) {
 
 TEST(World2DRaycast, ClosestOfSeveralRegardlessOfAddOrder) {
     World2D w;
-    const auto far = w.Add(At(PolygonShape::Box({1, 4}), {9, 0}));
-    const auto near = w.Add(At(CircleShape{{0, 0}, 0.5f}, {3, 0}));
-    const auto mid = w.Add(At(ChainShape{Outline(64, 1), true}, {6, 0}, "Glass"));
+    const auto far = w.Add(At(PolygonShape::Box({1, 4}), {9, 0})).Value();
+    const auto near = w.Add(At(CircleShape{{0, 0}, 0.5f}, {3, 0})).Value();
+    const auto mid = w.Add(At(ChainShape{Outline(64, 1), true}, {6, 0}, "Glass")).Value();
     auto hit = w.Raycast({0, 0}, {1, 0}, 100, kAllLayers);
     EXPECT_EQ(hit.collider, near);
-    w.SetEnabled(near, false);
+    ASSERT_TRUE(w.SetEnabled(near, false));
     EXPECT_EQ(w.Raycast({0, 0}, {1, 0}, 100, kAllLayers).collider, mid);
     EXPECT_EQ(w.Raycast({0, 0}, {1, 0}, 100, LayerMask("Wall")).collider, far);
     EXPECT_EQ(w.Raycast({0, 0}, {1, 0}, 100, LayerMask("Star")).collider, ColliderHandle{});
-    w.SetEnabled(near, true);
+    ASSERT_TRUE(w.SetEnabled(near, true));
     EXPECT_EQ(w.Raycast({0, 0}, {1, 0}, 100, kAllLayers).collider, near);
     // A cast that stops short of everything.
     EXPECT_FALSE(w.Raycast({0, 0}, {1, 0}, 2.4f, kAllLayers));
@@ -118,7 +118,7 @@ TEST(World2DRaycast, OneGlassIsLeftOutByIdentityWithoutTouchingItsLayer) {
     a.ownerId = 7;
     ColliderDesc b = At(ChainShape{Outline(1000, 1), true}, {6, 0}, "Glass");
     b.ownerId = 8;
-    const auto ga = w.Add(a), gb = w.Add(b);
+    const auto ga = w.Add(a).Value(), gb = w.Add(b).Value();
     const uint32_t mask = LayerMask("Glass", "Wall");
     EXPECT_EQ(w.Raycast({0, 0}, {1, 0}, 100, mask).collider, ga);
     EXPECT_EQ(w.Raycast({0, 0}, {1, 0}, 100, mask, ga).collider, gb);
@@ -133,16 +133,16 @@ TEST(World2DRaycast, TriggersCountUnlessTheFilterSaysOtherwise) {
     World2D w;
     ColliderDesc t = At(CircleShape{{0, 0}, 1}, {3, 0});
     t.isTrigger = true;
-    const auto trig = w.Add(t);
-    const auto wall = w.Add(At(CircleShape{{0, 0}, 1}, {6, 0}));
+    const auto trig = w.Add(t).Value();
+    const auto wall = w.Add(At(CircleShape{{0, 0}, 1}, {6, 0})).Value();
     EXPECT_EQ(w.Raycast({0, 0}, {1, 0}, 100).collider, trig);
     EXPECT_EQ(w.Raycast({0, 0}, {1, 0}, 100, QueryFilter{.hitTriggers = false}).collider, wall);
 }
 
 TEST(World2DRaycast, DegenerateInputGivesNoHit) {
     World2D w;
-    w.Add(At(CircleShape{{0, 0}, 1}, {3, 0}));
-    w.Add(At(ChainShape{Outline(1000, 1), true}, {0, 0}, "Glass"));
+    ASSERT_TRUE(w.Add(At(CircleShape{{0, 0}, 1}, {3, 0})));
+    ASSERT_TRUE(w.Add(At(ChainShape{Outline(1000, 1), true}, {0, 0}, "Glass")));
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
     struct Case {
@@ -169,7 +169,7 @@ TEST(World2DRaycast, DegenerateInputGivesNoHit) {
 
 TEST(World2DRaycast, UnlimitedLengthIsCutToAFiniteBound) {
     World2D w;
-    const auto h = w.Add(At(CircleShape{{0, 0}, 1}, {50, 0}));
+    const auto h = w.Add(At(CircleShape{{0, 0}, 1}, {50, 0})).Value();
     for (float len : {std::numeric_limits<float>::max(), std::numeric_limits<float>::infinity()}) {
         auto hit = w.Raycast({0, 0}, {1, 0}, len);
         ASSERT_TRUE(hit);
@@ -179,13 +179,13 @@ TEST(World2DRaycast, UnlimitedLengthIsCutToAFiniteBound) {
         EXPECT_NEAR(hit.fraction, 49 / kMaxCastDistance, 1e-7f);
     }
     // Nothing beyond the bound is found.
-    w.Add(At(CircleShape{{0, 0}, 1}, {0, 2 * kMaxCastDistance}));
+    ASSERT_TRUE(w.Add(At(CircleShape{{0, 0}, 1}, {0, 2 * kMaxCastDistance})));
     EXPECT_FALSE(w.Raycast({0, 0}, {0, 1}, std::numeric_limits<float>::infinity()));
 }
 
 TEST(World2DRaycast, StartInsideCanBeReportedForSegmentPasses) {
     World2D w;
-    const auto star = w.Add(At(CircleShape{{0, 0}, 0.5f}, {0, 0}, "Star"));
+    const auto star = w.Add(At(CircleShape{{0, 0}, 0.5f}, {0, 0}, "Star")).Value();
     EXPECT_FALSE(w.Raycast({0.1f, 0}, {1, 0}, 10));
     const auto hit = w.Raycast({0.1f, 0}, {1, 0}, 10, QueryFilter{.reportStartInside = true});
     ASSERT_TRUE(hit);
@@ -202,11 +202,11 @@ TEST(World2DRaycast, HitsCarryTheOwner) {
     d.ownerId = 42;
     d.userData = &owner;
     d.tag = "wall";
-    const auto h = w.Add(d);
+    const auto h = w.Add(d).Value();
     auto hit = w.Raycast({0, 0}, {1, 0}, 10);
     EXPECT_EQ(hit.ownerId, 42u);
     EXPECT_EQ(hit.userData, &owner);
     EXPECT_TRUE(w.CompareTag(hit.collider, "wall"));
-    w.SetTag(h, "");
+    ASSERT_TRUE(w.SetTag(h, ""));
     EXPECT_FALSE(w.CompareTag(hit.collider, "wall"));
 }

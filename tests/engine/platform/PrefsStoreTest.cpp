@@ -75,7 +75,7 @@ TEST_F(PrefsStoreTest, EveryKindRoundTripsAcrossReopen) {
 TEST_F(PrefsStoreTest, ValuesReachDiskOnlyOnSave) {
     {
         PrefsStore s;
-        s.Open(Folder());
+        ASSERT_TRUE(s.Open(Folder()).persistent);
         s.SetInt("saved", 1);
         ASSERT_TRUE(s.Save().ok);
         s.SetInt("unsaved", 2);
@@ -84,14 +84,14 @@ TEST_F(PrefsStoreTest, ValuesReachDiskOnlyOnSave) {
         EXPECT_TRUE(s.IsDirty());
     }
     PrefsStore s;
-    s.Open(Folder());
+    ASSERT_TRUE(s.Open(Folder()).persistent);
     EXPECT_EQ(s.GetInt("saved"), 1);
     EXPECT_FALSE(s.HasKey("unsaved"));
 }
 
 TEST_F(PrefsStoreTest, WrongKindReadsAsAbsentAndKeepsOtherValues) {
     PrefsStore s;
-    s.Open(Folder());
+    ASSERT_TRUE(s.Open(Folder()).persistent);
     s.SetString("k", "text");
     s.SetInt("n", 5);
     int errors = 0;
@@ -114,39 +114,39 @@ TEST_F(PrefsStoreTest, WrongKindReadsAsAbsentAndKeepsOtherValues) {
 TEST_F(PrefsStoreTest, DeleteKeyAndDeleteAllReachDisk) {
     {
         PrefsStore s;
-        s.Open(Folder());
+        ASSERT_TRUE(s.Open(Folder()).persistent);
         s.SetInt("a", 1);
         s.SetInt("b", 2);
-        s.Save();
+        ASSERT_TRUE(s.Save().ok);
         s.DeleteKey("a");
-        s.Save();
+        ASSERT_TRUE(s.Save().ok);
     }
     {
         PrefsStore s;
-        s.Open(Folder());
+        ASSERT_TRUE(s.Open(Folder()).persistent);
         EXPECT_FALSE(s.HasKey("a"));
         EXPECT_EQ(s.GetInt("b"), 2);
         EXPECT_TRUE(s.DeleteAll().ok);  // at once, no save needed
         EXPECT_EQ(s.Count(), 0u);
     }
     PrefsStore s;
-    s.Open(Folder());
+    ASSERT_TRUE(s.Open(Folder()).persistent);
     EXPECT_EQ(s.Count(), 0u);
 }
 
 TEST_F(PrefsStoreTest, StoppedSavingWritesNothingMore) {
     {
         PrefsStore s;
-        s.Open(Folder());
+        ASSERT_TRUE(s.Open(Folder()).persistent);
         s.SetInt("a", 1);
-        s.Save();
-        s.DeleteAll();
+        ASSERT_TRUE(s.Save().ok);
+        ASSERT_TRUE(s.DeleteAll().ok);
         s.SetSavingStopped(true);
         s.SetInt("a", 2);  // e.g. a property written after a wipe
         EXPECT_FALSE(s.Save().written);
     }
     PrefsStore s;
-    s.Open(Folder());
+    ASSERT_TRUE(s.Open(Folder()).persistent);
     EXPECT_FALSE(s.HasKey("a"));
 }
 
@@ -155,7 +155,7 @@ TEST_F(PrefsStoreTest, FileIsReadableByItsUserOnly) {
     auto r = s.Open(Folder());
     ASSERT_TRUE(r.persistent);
     s.SetInt("a", 1);
-    s.Save();
+    ASSERT_TRUE(s.Save().ok);
     struct stat st{};
     ASSERT_EQ(::stat(r.file.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
@@ -186,7 +186,7 @@ TEST_F(PrefsStoreTest, CorruptFileIsReportedAndLeftInPlace) {
     EXPECT_FALSE(r.persistent);
     s.SetString("a", "b");
     EXPECT_EQ(s.GetString("a"), "b");
-    s.Save();
+    ASSERT_TRUE(s.Save().ok);
     std::ifstream in(Folder() / PrefsStore::kFileName, std::ios::binary);
     std::string back((std::istreambuf_iterator<char>(in)), {});
     EXPECT_EQ(back, junk);

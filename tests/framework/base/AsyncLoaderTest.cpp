@@ -30,7 +30,7 @@ TEST(AsyncLoaderTest, ConcurrentCallersShareOneRunAndTheValue) {
     Task<std::string> b = loader.WaitForValue();
     EXPECT_EQ(g.calls, 1);
     EXPECT_FALSE(loader.IsLoadComplete());
-    g.pending.TrySetResult("DE");
+    ASSERT_TRUE(g.pending.TrySetResult("DE"));
     EXPECT_TRUE(loader.IsLoadComplete());
     EXPECT_EQ(a.Result(), "DE");
     EXPECT_EQ(b.Result(), "DE");
@@ -45,7 +45,7 @@ TEST(AsyncLoaderTest, FailureIsKeptForGoodAsTheSameObject) {
     AsyncLoader<std::string> loader([&] { return g(); });
     Task<std::string> first = loader.WaitForValue();
     Task<std::string> waiting = loader.WaitForValue();
-    g.pending.TrySetException(std::runtime_error("lookup failed"));
+    ASSERT_TRUE(g.pending.TrySetException(std::runtime_error("lookup failed")));
     ASSERT_TRUE(first.IsFaulted());
     ASSERT_TRUE(waiting.IsFaulted());
     std::exception_ptr e1 = first.Exception();
@@ -68,7 +68,7 @@ TEST(AsyncLoaderTest, WaitForResultMarksOnlyTheRunningCallAsFirstRead) {
     AsyncLoader<std::string> loader([&] { return g(); });
     auto r1 = loader.WaitForResult();
     auto r2 = loader.WaitForResult();
-    g.pending.TrySetResult("IL");
+    ASSERT_TRUE(g.pending.TrySetResult("IL"));
     EXPECT_TRUE(r1.Result().IsFirstRead);
     EXPECT_EQ(r1.Result().Value, "IL");
     EXPECT_FALSE(r2.Result().IsFirstRead);
@@ -93,7 +93,7 @@ TEST(AsyncLoaderTest, RequestValueStartsTheLoadAndKeepsItsFailureQuiet) {
         AsyncLoader<std::string> loader([&] { return g(); });
         loader.RequestValue();
         EXPECT_EQ(g.calls, 1);
-        g.pending.TrySetException(std::runtime_error("offline"));
+        ASSERT_TRUE(g.pending.TrySetException(std::runtime_error("offline")));
         EXPECT_TRUE(loader.IsLoadComplete());
         EXPECT_THROW(loader.WaitForValue().Result(), std::runtime_error);
     }

@@ -230,7 +230,7 @@ TEST_F(AsyncUtilsTest, WhenAllSkipsNullsAndStartsFunctionsFirst) {
     engine::TaskCompletionSource<void> gate;
     Task<void> one = AsyncUtils::WhenAll(std::vector<Task<void>>{Task<void>(), gate.GetTask()});
     EXPECT_FALSE(one.IsCompleted());
-    gate.TrySetResult();
+    ASSERT_TRUE(gate.TrySetResult());
     EXPECT_TRUE(one.IsSucceeded());
     EXPECT_TRUE(AsyncUtils::WhenAll(std::vector<Task<void>>{Task<void>(), Task<void>()}).IsSucceeded());
 

@@ -53,14 +53,14 @@ TEST_F(TaskExtensionsTest, MaxTimeoutStartsNoTimer) {
     EXPECT_EQ(engine::Scheduler::Main().TimerCount(), 0u);
     Step(1e6);
     EXPECT_FALSE(bounded.IsCompleted());
-    slow.TrySetResult(4);
+    ASSERT_TRUE(slow.TrySetResult(4));
     EXPECT_EQ(bounded.Result(), 4);
 }
 
 TEST_F(TaskExtensionsTest, WithTimeoutPassesTheTasksOwnFailure) {
     engine::TaskCompletionSource<int> failing;
     Task<int> bounded = TaskExtensions::WithTimeout(failing.GetTask(), 100);
-    failing.TrySetException(std::logic_error("own"));
+    ASSERT_TRUE(failing.TrySetException(std::logic_error("own")));
     EXPECT_THROW(bounded.Result(), std::logic_error);
 }
 

@@ -91,7 +91,7 @@ TEST_F(GameCentralTest, RewardedAsksEverySystemInTurnAndNeedsAllToAgree) {
     engine::Task<bool> t = hub.Game_Rewarded("2x stars");
     EXPECT_EQ(calls_, std::vector<std::string>{"A:Game_Rewarded(2x stars)"});  // B waits for A
     EXPECT_FALSE(t.IsCompleted());
-    a.pendingReward->TrySetResult(false);
+    ASSERT_TRUE(a.pendingReward->TrySetResult(false));
     ASSERT_TRUE(t.IsCompleted());
     EXPECT_FALSE(t.Result());
     EXPECT_EQ(calls_, (std::vector<std::string>{"A:Game_Rewarded(2x stars)", "B:Game_Rewarded(2x stars)"}));
@@ -106,13 +106,13 @@ TEST_F(GameCentralTest, AwaitedLevelNextGoesSystemBySystemAndAFailureFaultsIt) {
     hub.Register(&b);
     engine::Task<void> next = hub.Level_Next(false);
     EXPECT_EQ(calls_.size(), 1u);
-    a.pending->TrySetResult();
+    ASSERT_TRUE(a.pending->TrySetResult());
     EXPECT_TRUE(next.IsCompleted());
     EXPECT_EQ(calls_.back(), "B:Level_Next(false)");
 
     a.pending.emplace();
     engine::Task<void> failing = hub.Level_Next(true);
-    a.pending->TrySetException(std::runtime_error("ad failed"));
+    ASSERT_TRUE(a.pending->TrySetException(std::runtime_error("ad failed")));
     EXPECT_TRUE(failing.IsFaulted());
     EXPECT_EQ(calls_.back(), "A:Level_Next(true)");  // B never heard of the failed one
     EXPECT_THROW(failing.Result(), std::runtime_error);

@@ -59,7 +59,7 @@ TEST_F(StorageTest, WipeKeepsConfigUnlessAskedAndClearsPrefsForGood) {
     for (const char* f : {"CachedConfigSettings.json", "StickyConfigValues.json", "curr_level_sets.json", "shot.png"})
         Write(dir_ / f, "x");
     ZanticPrefs::SetInt("k", 1);
-    ZanticPrefs::Save();
+    ASSERT_TRUE(ZanticPrefs::Save().ok);
     StorageUtils::DeleteAllPersistentDataPathFiles(false);
     EXPECT_TRUE(std::filesystem::exists(dir_ / "CachedConfigSettings.json"));
     EXPECT_TRUE(std::filesystem::exists(dir_ / "StickyConfigValues.json"));
