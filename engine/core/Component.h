@@ -14,6 +14,7 @@
 
 #include "engine/core/Object.h"
 
+#include <concepts>
 #include <string>
 
 namespace engine {
@@ -22,12 +23,25 @@ class SceneObject;
 class Transform;
 struct ComponentType;
 
-// Script orders with a meaning of their own; types registered without one use Default.
+// Script orders with a meaning of their own; types that declare none use Default.
 namespace ScriptOrder {
 inline constexpr int First = -1'000'000;  // frame-start components: before every other step
 inline constexpr int Default = 0;
 inline constexpr int Last = 1'000'000;    // frame-end components: after every other step
 } // namespace ScriptOrder
+
+// A component type's script order, declared on the type as `static constexpr int kScriptOrder`
+// (an inherited one counts), else ScriptOrder::Default. The registry and AddComponent both read
+// it, so a type runs in its order whether it is added in code or loaded from a file, registered
+// or not.
+template <typename T> constexpr int ScriptOrderOf() {
+    if constexpr (requires {
+                      { T::kScriptOrder } -> std::convertible_to<int>;
+                  })
+        return T::kScriptOrder;
+    else
+        return ScriptOrder::Default;
+}
 
 class Component : public Object {
 public:
@@ -45,7 +59,7 @@ public:
     // Enabled, awoken, not destroyed and its object active in the hierarchy.
     bool IsActiveAndEnabled() const { return live_; }
 
-    // Script order of the type (0 when the type is not registered).
+    // Script order of the type (ScriptOrderOf).
     int GetScriptOrder() const { return order_; }
     // Registration of the type, or null when it was never registered.
     const ComponentType* Type() const { return type_; }

@@ -1,8 +1,9 @@
 // ComponentRegistry.h: every component type that scenes and templates may name registers here
-// once, with its name, factory, script order and field list. The loader, the serialiser and the
-// admin console read the same field list.
+// once, with its name, factory and field list; its script order is the one the type declares
+// (ScriptOrderOf: `static constexpr int kScriptOrder`, else 0). The loader, the serialiser and
+// the admin console read the same field list.
 //
-//   ComponentRegistry::Instance().Register<Mirror>("Mirror", -10)
+//   ComponentRegistry::Instance().Register<Mirror>("Mirror")
 //       .Field("angle", &Mirror::angle)
 //       .Field("target", &Mirror::target)                       // Ref<SceneObject>: a path
 //       .EnumField("kind", &Mirror::kind, {{"Flat", 0}, {"Curved", 1}});
@@ -35,7 +36,7 @@ struct FieldInfo {
 
 struct ComponentType {
     std::string name;                                    // as written in files
-    int scriptOrder = ScriptOrder::Default;              // lower runs first
+    int scriptOrder = ScriptOrder::Default;              // ScriptOrderOf the C++ type; lower runs first
     std::type_index type = typeid(void);                 // the C++ type
     std::function<std::unique_ptr<Component>()> factory; // a default-made instance
     std::vector<FieldInfo> fields;                       // in declaration order
@@ -71,10 +72,10 @@ class ComponentRegistry {
 public:
     static ComponentRegistry& Instance();
 
-    // Registers T (default-constructible) under `name`.
-    template <typename T> ComponentTypeBuilder<T> Register(std::string name, int scriptOrder = ScriptOrder::Default) {
+    // Registers T (default-constructible) under `name`, at the script order T declares.
+    template <typename T> ComponentTypeBuilder<T> Register(std::string name) {
         static_assert(std::is_base_of_v<Component, T>, "components derive from engine::Component");
-        ComponentType& t = Add(std::move(name), scriptOrder, typeid(T), [] { return std::make_unique<T>(); });
+        ComponentType& t = Add(std::move(name), ScriptOrderOf<T>(), typeid(T), [] { return std::make_unique<T>(); });
         return ComponentTypeBuilder<T>(t);
     }
     // Entry by file name or by C++ type, or null.

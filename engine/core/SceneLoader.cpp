@@ -66,7 +66,7 @@ void ReadComponent(const Json& cj, SceneObject& obj, LoadContext& ctx, const std
     if (!t) ctx.Fail("unknown component type '" + typeName + "'");
     ctx.where = objWhere + ", component '" + typeName + "'";
     CheckKeys(cj, {"type", "enabled", "fields"}, ctx, "component");
-    Component& c = obj.AttachComponent(t->factory(), t);
+    Component& c = obj.AttachComponent(t->factory(), t, t->scriptOrder);
     if (const Json& en = Member(cj, "enabled"); !en.is_null()) {
         ctx.field = "enabled";
         bool enabled = true;
@@ -184,6 +184,34 @@ std::map<std::string, Json>& TemplateCache() {
 
 bool gFirstLoadDone = false;
 
+// The engine's first-scene hook runs before the first scene of the run exists, however made.
+void BeginSceneLoad() {
+    if (gFirstLoadDone) return;
+    gFirstLoadDone = true;
+    SceneLoader::BeforeFirstSceneLoad().Invoke();
+}
+
+// One scene's build as a batch: the old scenes go (Single) before the new one wakes, so its
+// creation steps never see them; a failure unloads the half-built scene.
+Scene& BuildSceneBatch(Scene& scene, LoadSceneMode mode,
+                       const std::function<void(std::vector<SceneObject*>&, LoadContext&)>& build) {
+    World& world = World::Current();
+    try {
+        BuildBatch(build, [&](const std::vector<SceneObject*>&) {
+            if (mode == LoadSceneMode::Single) {
+                for (Scene* s : world.LoadedScenes())
+                    if (s != &scene && s != &world.KeptScene()) world.UnloadScene(*s);
+                world.SetActiveScene(scene);
+            }
+        });
+    } catch (...) {
+        world.UnloadScene(scene);
+        throw;
+    }
+    SceneLoader::SceneLoaded().Invoke(scene, mode);
+    return scene;
+}
+
 } // namespace
 
 // ---- Scenes ----
@@ -194,10 +222,7 @@ Scene& SceneLoader::LoadScene(const std::filesystem::path& file, LoadSceneMode m
 }
 
 Scene& SceneLoader::LoadSceneJson(const Json& doc, LoadSceneMode mode, const std::string& source) {
-    if (!gFirstLoadDone) {
-        gFirstLoadDone = true;
-        BeforeFirstSceneLoad().Invoke();
-    }
+    BeginSceneLoad();
     World& world = World::Current();
     LoadContext top;
     top.where = source;
@@ -209,26 +234,24 @@ Scene& SceneLoader::LoadSceneJson(const Json& doc, LoadSceneMode mode, const std
     if (!objects.is_null() && !objects.is_array()) top.Fail("\"objects\" must be an array");
 
     Scene& scene = world.CreateScene(name.get<std::string>(), source);
-    try {
-        BuildBatch(
-            [&](std::vector<SceneObject*>& roots, LoadContext& ctx) {
-                if (objects.is_array())
-                    for (const Json& node : objects) ReadObject(node, nullptr, &scene, ctx, source, "", &roots);
-            },
-            [&](const std::vector<SceneObject*>&) {
-                // The old scenes go before the new one wakes, so its Awake never sees them.
-                if (mode == LoadSceneMode::Single) {
-                    for (Scene* s : world.LoadedScenes())
-                        if (s != &scene && s != &world.KeptScene()) world.UnloadScene(*s);
-                    world.SetActiveScene(scene);
-                }
-            });
-    } catch (...) {
-        world.UnloadScene(scene);
-        throw;
-    }
-    SceneLoaded().Invoke(scene, mode);
-    return scene;
+    return BuildSceneBatch(scene, mode, [&](std::vector<SceneObject*>& roots, LoadContext& ctx) {
+        if (objects.is_array())
+            for (const Json& node : objects) ReadObject(node, nullptr, &scene, ctx, source, "", &roots);
+    });
+}
+
+Scene& SceneLoader::BuildScene(const std::string& name, const std::function<void(Scene&)>& build, LoadSceneMode mode) {
+    BeginSceneLoad();
+    Scene& scene = World::Current().CreateScene(name);
+    return BuildSceneBatch(scene, mode, [&](std::vector<SceneObject*>& roots, LoadContext&) {
+        try {
+            build(scene);
+        } catch (...) {
+            // What was built goes before the batch closes, so none of it wakes.
+            roots = scene.RootObjects();
+            throw;
+        }
+    });
 }
 
 void SceneLoader::UnloadScene(Scene& scene) { World::Current().UnloadScene(scene); }

@@ -20,6 +20,7 @@
 #include "engine/math/Vector.h"
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 namespace engine {
@@ -38,6 +39,13 @@ public:
     static Scene& LoadScene(const std::filesystem::path& file, LoadSceneMode mode = LoadSceneMode::Single);
     // The same from a parsed document; `source` names it in errors.
     static Scene& LoadSceneJson(const Json& doc, LoadSceneMode mode, const std::string& source = "scene");
+    // Builds a scene in code exactly as a scene file loads: BeforeFirstSceneLoad (once per run)
+    // before anything exists, then the new scene, then `build` inside one batch (its objects are
+    // made with World::CreateObject into that scene; every creation step runs after the whole
+    // scene exists, in script order, before any start step). Single unloads the other scenes
+    // first and makes it the active one; SceneLoaded follows. A build that throws leaves nothing.
+    static Scene& BuildScene(const std::string& name, const std::function<void(Scene&)>& build,
+                             LoadSceneMode mode = LoadSceneMode::Single);
     // Destroys the scene's objects and drops it.
     static void UnloadScene(Scene& scene);
 
@@ -64,7 +72,7 @@ public:
 
     // Raised after a scene's objects are awoken.
     static Event<Scene&, LoadSceneMode>& SceneLoaded();
-    // Raised once per engine run, just before its first scene load begins.
+    // Raised once per engine run, just before its first scene load or build begins.
     static Event<>& BeforeFirstSceneLoad();
     // Lets the next load raise BeforeFirstSceneLoad again (a new Engine calls this).
     static void ResetFirstLoad();

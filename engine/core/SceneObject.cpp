@@ -141,12 +141,12 @@ Scene* SceneObject::GetScene() const {
 
 // ---- Components ----
 
-Component& SceneObject::AttachComponent(std::unique_ptr<Component> component, const ComponentType* type) {
+Component& SceneObject::AttachComponent(std::unique_ptr<Component> component, const ComponentType* type, int scriptOrder) {
     ENGINE_ASSERT_MAIN_THREAD();
     Component& c = *component;
     c.owner_ = this;
     c.type_ = type;
-    c.order_ = type ? type->scriptOrder : ScriptOrder::Default;
+    c.order_ = scriptOrder;
     components_.push_back(std::move(component));
     world_->Attach(c);
     return c;

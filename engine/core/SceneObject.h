@@ -78,11 +78,12 @@ public:
     T& AddComponent(Args&&... args) {
         auto c = std::make_unique<T>(std::forward<Args>(args)...);
         T& ref = *c;
-        AttachComponent(std::move(c), FindComponentType(typeid(T)));
+        AttachComponent(std::move(c), FindComponentType(typeid(T)), ScriptOrderOf<T>());
         return ref;
     }
-    // Attaches an already made component (the loader uses this with the registry's factory).
-    Component& AttachComponent(std::unique_ptr<Component> component, const ComponentType* type);
+    // Attaches an already made component of the registered `type` (may be null) that runs at
+    // `scriptOrder`; the loader uses this with the registry's factory and order.
+    Component& AttachComponent(std::unique_ptr<Component> component, const ComponentType* type, int scriptOrder);
     const std::vector<std::unique_ptr<Component>>& Components() const { return components_; }
 
     // First component that is a T (or derives from it), or null. Destroyed ones are skipped.

@@ -16,7 +16,7 @@
 // a new idle period. It keeps InfraState.MaxPlayedLevelNum at the highest active level, and marks
 // the user as an ad blocker when the network is unreachable at its creation.
 //
-// A SingletonDontDestroy at script order -10 (RegisterStartupComponents). Main thread.
+// A SingletonDontDestroy at script order -10 (kScriptOrder). Main thread.
 #pragma once
 
 #include "engine/core/Event.h"

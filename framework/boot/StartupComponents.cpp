@@ -11,10 +11,10 @@ void RegisterStartupComponents() {
     ZAN_MAIN_THREAD_ONLY;
     auto& registry = engine::ComponentRegistry::Instance();
     if (!registry.Find<ZanlibInfraServiceManager>())
-        registry.Register<ZanlibInfraServiceManager>("ZanlibInfraServiceManager", ZanlibInfraServiceManager::kScriptOrder)
+        registry.Register<ZanlibInfraServiceManager>("ZanlibInfraServiceManager")
             .Field("UseFirebase", &ZanlibInfraServiceManager::UseFirebase)
             .Field("UseKochava", &ZanlibInfraServiceManager::UseKochava);
-    if (!registry.Find<GameCentral>()) registry.Register<GameCentral>("GameCentral", GameCentral::kScriptOrder);
+    if (!registry.Find<GameCentral>()) registry.Register<GameCentral>("GameCentral");
 }
 
 } // namespace Zantic::Zanlib

@@ -1,6 +1,7 @@
-// StartupComponents.h: registers the framework's start-up components with their script orders:
-// the service manager at -500 and the life-cycle hub at -10 (the bootstrap, at -9999, registers
-// itself). Safe to call more than once. Main thread.
+// StartupComponents.h: registers the framework's start-up components so scene files can name
+// them: the service manager and the life-cycle hub (the bootstrap registers itself). Their script
+// orders are declared on the types (-9999, -500, -10) and hold whether or not they are
+// registered. Safe to call more than once. Main thread.
 #pragma once
 
 namespace Zantic::Zanlib {

@@ -19,7 +19,7 @@
 //
 // The services themselves live in other modules; the catalog hands them over (the bootstrap
 // installs the standard one; tests install their own). A SingletonDontDestroy at script order
-// -500 (RegisterStartupComponents). Main thread.
+// -500 (kScriptOrder). Main thread.
 #pragma once
 
 #include "framework/base/ServiceBase.h"

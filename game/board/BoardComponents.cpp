@@ -47,7 +47,7 @@ void RegisterBoardComponents() {
         .Field("Offset", &Collider2D::Offset)
         .Field("Points", &Collider2D::Points);
 
-    reg.Register<LightSource>("LightSource", LightSource::kScriptOrder)
+    reg.Register<LightSource>("LightSource")
         .Field("minRayDistance", &LightSource::minRayDistance)
         .Field("minSparksIntensity", &LightSource::minSparksIntensity)
         .Field("MirrorIntensityMul", &LightSource::MirrorIntensityMul)
@@ -67,7 +67,7 @@ void RegisterBoardComponents() {
         .Field("Origin", &LightSource::Origin)
         .EnumField("ColorID", &LightSource::ColorID, ColorNames());
 
-    reg.Register<LightCollector>("LightCollector", LightCollector::kScriptOrder)
+    reg.Register<LightCollector>("LightCollector")
         .Field("ColorID", &LightCollector::ColorIDField)
         .Field("WrongColorPassThrough", &LightCollectorCore::WrongColorPassThrough)
         .Field("AllButSpecificColor", &LightCollectorCore::AllButSpecificColor)

@@ -31,8 +31,8 @@ void FrameEnd::OnEndOfFrame() { Stats().FrameEnd(StartSlot(), Now()); }
 
 void RegisterFrameMarkers() {
     auto& registry = engine::ComponentRegistry::Instance();
-    if (!registry.Find<FrameStart>()) registry.Register<FrameStart>("FrameStart", engine::ScriptOrder::First);
-    if (!registry.Find<FrameEnd>()) registry.Register<FrameEnd>("FrameEnd", engine::ScriptOrder::Last);
+    if (!registry.Find<FrameStart>()) registry.Register<FrameStart>("FrameStart");
+    if (!registry.Find<FrameEnd>()) registry.Register<FrameEnd>("FrameEnd");
 }
 
 } // namespace Solvane

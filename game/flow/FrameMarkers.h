@@ -12,6 +12,9 @@ namespace Solvane {
 
 class FrameStart : public engine::Component {
 public:
+    // Before every other per-frame step.
+    static constexpr int kScriptOrder = engine::ScriptOrder::First;
+
     // The start of the current frame, seconds of real time since start-up.
     static float FrameStartTime();
 
@@ -20,6 +23,10 @@ protected:
 };
 
 class FrameEnd : public engine::Component {
+public:
+    // After every other per-frame step.
+    static constexpr int kScriptOrder = engine::ScriptOrder::Last;
+
 protected:
     void Update() override;
     void LateUpdate() override;
@@ -28,7 +35,7 @@ protected:
     void OnEndOfFrame() override;
 };
 
-// Registers both with their script orders (first and last). Safe to call more than once.
+// Registers both (their script orders come with the types). Safe to call more than once.
 void RegisterFrameMarkers();
 
 } // namespace Solvane

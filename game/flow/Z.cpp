@@ -1,8 +1,11 @@
 #include "game/flow/Z.h"
 
+#include "engine/async/Assert.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneLoader.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 #include "framework/base/GameClock.h"
@@ -69,7 +72,7 @@ void Z::Register() {
     RegisterStartupComponents();
     RegisterFrameMarkers();
     auto& registry = engine::ComponentRegistry::Instance();
-    if (!registry.Find<Z>()) registry.Register<Z>("Z", kScriptOrder).Field("LogsDisplayTemplate", &Z::LogsDisplayTemplate);
+    if (!registry.Find<Z>()) registry.Register<Z>("Z").Field("LogsDisplayTemplate", &Z::LogsDisplayTemplate);
     if (!registry.Find<PrivacySystemHost>()) registry.Register<PrivacySystemHost>("PrivacySystem");
     if (!registry.Find<GameClock>()) registry.Register<GameClock>("GameClock");
     engine::Engine::AddStartupHook(engine::StartupStage::Earliest, &Z::EssentialInit);
@@ -77,17 +80,20 @@ void Z::Register() {
 }
 
 void Z::BuildFirstScene(engine::World& world) {
-    world.BeginBatch();
-    engine::SceneObject& root = world.CreateObject("Zanlib");
-    world.CreateObject("Z", &root).AddComponent<Z>();
-    world.CreateObject("PrivacySystem", &root).AddComponent<PrivacySystemHost>();
-    world.CreateObject("ZanlibInfraServiceManager", &root).AddComponent<ZanlibInfraServiceManager>();
-    world.CreateObject("GameCentral", &root).AddComponent<GameCentral>();
-    world.CreateObject("GameClock", &root).AddComponent<GameClock>();
-    engine::SceneObject& game = world.CreateObject("Game");
-    world.CreateObject("FrameStart", &game).AddComponent<FrameStart>();
-    world.CreateObject("FrameEnd", &game).AddComponent<FrameEnd>();
-    world.EndBatch();
+    ENGINE_ASSERT_MSG(&world == &engine::World::Current(), "the first scene is built in the running engine's world");
+    // Built as a scene file loads: the engine's first-scene hook runs before any of these objects
+    // exists, then every creation step in script order, then the start steps.
+    engine::SceneLoader::BuildScene(kFirstSceneName, [&](engine::Scene& scene) {
+        engine::SceneObject& root = world.CreateObject("Zanlib", nullptr, &scene);
+        world.CreateObject("Z", &root).AddComponent<Z>();
+        world.CreateObject("PrivacySystem", &root).AddComponent<PrivacySystemHost>();
+        world.CreateObject("ZanlibInfraServiceManager", &root).AddComponent<ZanlibInfraServiceManager>();
+        world.CreateObject("GameCentral", &root).AddComponent<GameCentral>();
+        world.CreateObject("GameClock", &root).AddComponent<GameClock>();
+        engine::SceneObject& game = world.CreateObject("Game", nullptr, &scene);
+        world.CreateObject("FrameStart", &game).AddComponent<FrameStart>();
+        world.CreateObject("FrameEnd", &game).AddComponent<FrameEnd>();
+    });
     GameDeepLinks::Register();
     CreateLevelMap();
 }

@@ -2,9 +2,11 @@
 //
 // Z::Register binds EssentialInit to the engine's earliest start-up hook and
 // DisableEngineAnalytics to the hook just before the first scene, and registers the start-up
-// components (Z at -9999, the service manager at -500, the hub at -10, the frame markers first
-// and last). BuildFirstScene makes the first scene's start-up objects in one batch, so every
-// creation step runs in script order before any start step; then the level map is made.
+// components (their script orders are on the types: Z at -9999, the service manager at -500,
+// the hub at -10, the frame markers first and last). BuildFirstScene builds the first scene
+// ("Start") the way a scene file loads (engine::SceneLoader::BuildScene): the first-scene hook
+// runs before any of its objects exists, then every creation step in script order before any
+// start step; then the level map is made.
 #pragma once
 
 #include "framework/boot/ZBase.h"
@@ -17,6 +19,9 @@ namespace Solvane {
 
 class Z : public Zantic::Zanlib::TypedZBase<Config, State> {
 public:
+    // The first scene's name.
+    static constexpr const char* kFirstSceneName = "Start";
+
     // Essential start, identity, essential end.
     static void EssentialInit();
     // Fills AppInfo from the identity settings, then AppInfo.Init("solvane").
@@ -26,8 +31,8 @@ public:
 
     // Hooks and component types; once per process (later calls do nothing).
     static void Register();
-    // The first scene's start-up objects: bootstrap, privacy system, service manager, hub, game
-    // clock, frame markers.
+    // The first scene and its start-up objects: bootstrap, privacy system, service manager, hub,
+    // game clock, frame markers. `world` is the running engine's.
     static void BuildFirstScene(engine::World& world);
     // The run's level map, made and loaded once (later calls keep it); the level loader takes
     // this over when it exists.

@@ -45,11 +45,11 @@ void RegisterLookComponents() {
         .Field("Done", &OrbEffects::Done)
         .Field("Core", &OrbEffects::Core)
         .Field("InnerStar", &OrbEffects::InnerStar);
-    reg.Register<Orb>("Orb", Orb::kScriptOrder)
+    reg.Register<Orb>("Orb")
         .Field("energyMaxVolume", &Orb::energyMaxVolume)
         .Field("Effects", &Orb::Effects)
         .Field("OrbCompleteEffect", &Orb::OrbCompleteEffect);
-    reg.Register<Star>("Star", Star::kScriptOrder)
+    reg.Register<Star>("Star")
         .Field("GFX", &Star::GFX)
         .Field("StarOnEffect", &Star::StarOnEffect)
         .Field("AnimScale", &Star::AnimScale)

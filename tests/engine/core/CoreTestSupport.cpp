@@ -38,10 +38,10 @@ void RegisterTypes() {
     done = true;
     auto& r = engine::ComponentRegistry::Instance();
     r.Register<Probe>("Probe").Field("label", &Probe::label);
-    r.Register<FirstProbe>("FirstProbe", engine::ScriptOrder::First).Field("label", &Probe::label);
-    r.Register<EarlyProbe>("EarlyProbe", -500).Field("label", &Probe::label);
-    r.Register<LateProbe>("LateProbe", 10).Field("label", &Probe::label);
-    r.Register<LastProbe>("LastProbe", engine::ScriptOrder::Last).Field("label", &Probe::label);
+    r.Register<FirstProbe>("FirstProbe").Field("label", &Probe::label);
+    r.Register<EarlyProbe>("EarlyProbe").Field("label", &Probe::label);
+    r.Register<LateProbe>("LateProbe").Field("label", &Probe::label);
+    r.Register<LastProbe>("LastProbe").Field("label", &Probe::label);
     r.Register<Everything>("Everything")
         .Field("f", &Everything::f)
         .Field("d", &Everything::d)

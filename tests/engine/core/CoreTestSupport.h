@@ -45,11 +45,27 @@ protected:
     void Log(const char* step) { Journal().push_back(label + ":" + step); }
 };
 
-// Same probe, registered with other script orders.
-class FirstProbe : public Probe { public: using Probe::Probe; };
-class EarlyProbe : public Probe { public: using Probe::Probe; };
-class LateProbe : public Probe { public: using Probe::Probe; };
-class LastProbe : public Probe { public: using Probe::Probe; };
+// Same probe, declaring other script orders.
+class FirstProbe : public Probe {
+public:
+    static constexpr int kScriptOrder = engine::ScriptOrder::First;
+    using Probe::Probe;
+};
+class EarlyProbe : public Probe {
+public:
+    static constexpr int kScriptOrder = -500;
+    using Probe::Probe;
+};
+class LateProbe : public Probe {
+public:
+    static constexpr int kScriptOrder = 10;
+    using Probe::Probe;
+};
+class LastProbe : public Probe {
+public:
+    static constexpr int kScriptOrder = engine::ScriptOrder::Last;
+    using Probe::Probe;
+};
 
 enum class Shape { Round = 0, Square = 1, Star = 7 };
 

@@ -4,8 +4,10 @@
 #include "engine/async/Scheduler.h"
 #include "engine/async/Task.h"
 #include "engine/async/TaskCompletionSource.h"
+#include "engine/core/Scene.h"
 #include "engine/core/SceneLoader.h"
 #include "engine/core/Time.h"
+#include "engine/core/World.h"
 #include "engine/tween/TweenManager.h"
 #include "engine/tween/Tweens.h"
 
@@ -166,6 +168,49 @@ TEST_F(EngineTest, StartupHooksRunOnceEachAtTheirStage) {
     engine_->RunFrames(2);
     EXPECT_THAT(Journal(), ElementsAre("hook:earliest", "hook:scene"));
     Engine::ClearStartupHooks();
+}
+
+TEST_F(EngineTest, ASceneBuiltInCodeRunsTheFirstSceneHookBeforeItsObjectsExist) {
+    engine_.reset();
+    Engine::ClearStartupHooks();
+    size_t objectsAtHook = 99;
+    Engine::AddStartupHook(StartupStage::BeforeFirstScene, [&] {
+        objectsAtHook = World::Current().ComponentCount();
+        Journal().push_back("hook:scene");
+    });
+    Journal().clear();
+    engine_ = std::make_unique<Engine>(EngineConfig{clock_, kDt});
+    Scene& first = SceneLoader::BuildScene("First", [](Scene& scene) {
+        World& world = World::Current();
+        world.CreateObject("B", nullptr, &scene).AddComponent<LateProbe>("late");
+        world.CreateObject("A", nullptr, &scene).AddComponent<EarlyProbe>("early");
+        Journal().push_back("built");
+    });
+    EXPECT_EQ(objectsAtHook, 0u);
+    EXPECT_EQ(&World::Current().ActiveScene(), &first);
+    EXPECT_EQ(first.RootCount(), 2u);
+    // A second build (and a later file load) does not raise the hook again.
+    SceneLoader::BuildScene("Second", [](Scene&) {}, LoadSceneMode::Additive);
+    SceneLoader::LoadSceneJson({{"name", "Third"}}, LoadSceneMode::Additive);
+    engine_->Step();
+    EXPECT_THAT(Journal(), ElementsAre("hook:scene", "built", "early:Awake", "early:OnEnable", "late:Awake", "late:OnEnable",
+                                       "early:Start", "late:Start", "early:Update", "late:Update", "early:LateUpdate",
+                                       "late:LateUpdate", "early:OnEndOfFrame", "late:OnEndOfFrame"));
+    Engine::ClearStartupHooks();
+}
+
+TEST_F(EngineTest, AFailedSceneBuildLeavesNothingAndWakesNothing) {
+    Scene& before = World::Current().ActiveScene();
+    EXPECT_THROW(SceneLoader::BuildScene("Broken",
+                                         [](Scene& scene) {
+                                             World::Current().CreateObject("X", nullptr, &scene).AddComponent<Probe>("x");
+                                             throw SceneError("half built");
+                                         }),
+                 SceneError);
+    EXPECT_TRUE(Journal().empty()) << "nothing of the failed build woke";
+    EXPECT_EQ(World::Current().FindScene("Broken"), nullptr);
+    EXPECT_EQ(World::Current().Find("X"), nullptr);
+    EXPECT_EQ(&World::Current().ActiveScene(), &before);
 }
 
 TEST_F(EngineTest, EngineTeardownDestroysEveryObjectWithCallbacks) {

@@ -50,6 +50,41 @@ TEST_F(LifecycleTest, LoadedSceneAwakensEverythingInScriptOrderBeforeAnyStart) {
     EXPECT_LT(IndexOf("last:LateUpdate"), IndexOf("first:OnEndOfFrame"));
 }
 
+// Types that declare an order but are never registered.
+class UnregisteredEarly : public Probe {
+public:
+    static constexpr int kScriptOrder = -9999;
+    using Probe::Probe;
+};
+class UnregisteredInherited : public UnregisteredEarly {
+public:
+    using UnregisteredEarly::UnregisteredEarly;
+};
+
+TEST_F(LifecycleTest, ScriptOrderIsTheTypesOwnWhetherAddedInCodeOrLoadedRegisteredOrNot) {
+    static_assert(ScriptOrderOf<Probe>() == ScriptOrder::Default);
+    static_assert(ScriptOrderOf<UnregisteredInherited>() == -9999);
+    ASSERT_EQ(ComponentRegistry::Instance().Find<UnregisteredEarly>(), nullptr);
+    World& world = World::Current();
+    world.BeginBatch();
+    SceneObject::Create("late").AddComponent<LateProbe>("late-code");
+    SceneObject::Create("zero").AddComponent<Probe>("zero-code");
+    SceneObject::Create("early").AddComponent<UnregisteredEarly>("early-code");
+    SceneObject::Create("inherited").AddComponent<UnregisteredInherited>("inherited-code");
+    SceneObject::Create("first").AddComponent<FirstProbe>("first-code");
+    world.EndBatch();
+    EXPECT_THAT(LabelsOf("Awake"), ElementsAre("first-code", "early-code", "inherited-code", "zero-code", "late-code"));
+
+    // A loaded component of a registered type gets the same order as one added in code.
+    Journal().clear();
+    SceneLoader::LoadSceneJson({{"name", "Mixed"}, {"objects", Json::array({ProbeObject("L", "LateProbe", "late-file")})}},
+                               LoadSceneMode::Additive);
+    SceneObject* loaded = World::Current().Find("L");
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->GetComponent<LateProbe>()->GetScriptOrder(), LateProbe::kScriptOrder);
+    EXPECT_EQ(ComponentRegistry::Instance().Find<LateProbe>()->scriptOrder, LateProbe::kScriptOrder);
+}
+
 TEST_F(LifecycleTest, ObjectMadeDuringUpdateAwakensAtOnceAndStartsBeforeItsFirstUpdate) {
     auto& spawner = SceneObject::Create("Spawner").AddComponent<Probe>("spawner");
     spawner.onUpdate = [](Probe& self) {

@@ -83,6 +83,19 @@ TEST_F(HeadlessStartupTest, FirstAndLaterRunsShowTheStartUpOrder) {
     EXPECT_LT(IndexOf(t, "app.session_start"), IndexOf(t, "app.close"));
 }
 
+TEST_F(HeadlessStartupTest, TheFirstSceneHookRunsBeforeTheFirstScenesObjectsAreCreated) {
+    Run("--frames 2");
+    const std::string err = flowtest::ReadAll(dir_.Path() / "err.txt");
+    // The engine's hook before the first scene switches its analytics off (one console line);
+    // the bootstrap's creation step is the first of the first scene's objects (another line).
+    const size_t hook = err.find("Engine analytics disabled");
+    const size_t bootstrap = err.find("ZBase Awake start");
+    ASSERT_NE(hook, std::string::npos) << err;
+    ASSERT_NE(bootstrap, std::string::npos) << err;
+    EXPECT_LT(hook, bootstrap) << err;
+    EXPECT_EQ(err.find("Engine analytics disabled", hook + 1), std::string::npos) << "the hook runs once";
+}
+
 TEST_F(HeadlessStartupTest, ALinkOnTheCommandLineOpensTheApp) {
     Run("--frames 60 --link 'solvane://open?ztcm_action=lvl&ztc_cid=b1'");
     Json response, firstOpen;
