@@ -1,5 +1,7 @@
 #include "engine/core/Application.h"
 
+#include "engine/async/Assert.h"
+
 namespace engine {
 
 namespace {
@@ -24,16 +26,35 @@ bool gQuitRequested = false;
 const ApplicationInfo& Application::Info() { return Mutable(); }
 
 void Application::SetInfo(const ApplicationInfo& info) {
+    ENGINE_ASSERT_MAIN_THREAD();
     Mutable() = info;
     Mutable().isDevelopmentBuild = kDevBuild;
 }
-void Application::SetPlatformName(std::string name) { Mutable().platformName = std::move(name); }
-void Application::SetVersion(std::string version) { Mutable().version = std::move(version); }
-void Application::SetProductName(std::string name) { Mutable().productName = std::move(name); }
-void Application::SetPlaying(bool playing) { Mutable().isPlaying = playing; }
+void Application::SetPlatformName(std::string name) {
+    ENGINE_ASSERT_MAIN_THREAD();
+    Mutable().platformName = std::move(name);
+}
+void Application::SetVersion(std::string version) {
+    ENGINE_ASSERT_MAIN_THREAD();
+    Mutable().version = std::move(version);
+}
+void Application::SetProductName(std::string name) {
+    ENGINE_ASSERT_MAIN_THREAD();
+    Mutable().productName = std::move(name);
+}
+void Application::SetPlaying(bool playing) {
+    ENGINE_ASSERT_MAIN_THREAD();
+    Mutable().isPlaying = playing;
+}
 
-void Application::Quit() { gQuitRequested = true; }
+void Application::Quit() {
+    ENGINE_ASSERT_MAIN_THREAD();
+    gQuitRequested = true;
+}
 bool Application::QuitRequested() { return gQuitRequested; }
-void Application::ClearQuitRequest() { gQuitRequested = false; }
+void Application::ClearQuitRequest() {
+    ENGINE_ASSERT_MAIN_THREAD();
+    gQuitRequested = false;
+}
 
 } // namespace engine

@@ -2,6 +2,7 @@
 #include "framework/base/TimeUtils.h"
 
 #include "engine/core/Time.h"
+#include "framework/base/ContractMarkers.h"
 
 #include <atomic>
 #include <cmath>
@@ -39,6 +40,7 @@ std::string Whole(double v) {
 // ---------------------------------------------------------------------------------------------
 
 void TimeUtils::InitOnMainThread() {
+    ZAN_MAIN_THREAD_ONLY;
     if (gStartUnixTimeMs.load() != -1) return;
     std::lock_guard lock(gStartLock);
     if (gStartUnixTimeMs.load() != -1) return;

@@ -46,6 +46,20 @@ TEST_F(IdleServicesTest, MemoryReportInTheFirstFrameThenEveryInterval) {
     EXPECT_FALSE(data["ad_blocker"].get<bool>());
 }
 
+TEST_F(IdleServicesTest, MemoryReportRunsTheAdBlockerCheckFirstAndOnlyWhenHooked) {
+    MemoryTrackService::CollectAndReport();  // no hook: no check, still a report
+    int checks = 0;
+    AnalyticsHooks hooks = *AnalyticsHooks::Current();
+    hooks.checkAdBlocker = [&] {
+        ++checks;
+        infra_->UserIsAdBlocker.SetValue(true);
+    };
+    AnalyticsHooks::Install(hooks);
+    MemoryTrackService::CollectAndReport();
+    EXPECT_EQ(checks, 1);
+    EXPECT_TRUE(MemoryTrackService::CollectData()["ad_blocker"].get<bool>());
+}
+
 TEST_F(IdleServicesTest, MemoryReportNeedsTheIntervalSetting) {
     MemoryTrackService svc;
     svc.OnCreate();

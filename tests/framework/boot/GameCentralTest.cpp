@@ -1,4 +1,6 @@
+#include "framework/analytics/IdleServices.h"
 #include "framework/boot/GameCentral.h"
+#include "framework/boot/StandardServices.h"
 
 #include "engine/platform/Reachability.h"
 #include "tests/framework/boot/StartupTestSupport.h"
@@ -150,6 +152,33 @@ TEST_F(GameCentralTest, IdleFiresOncePerPeriodAndATouchStartsANewOne) {
     EXPECT_GE(hub.LastInteractionTime(), 0.0f);
     for (int i = 0; i < 31; ++i) Step(1.0f);
     EXPECT_EQ(idle, 2);
+}
+
+// The memory report asks the hub for its ad-blocker check through the standard hooks: it marks
+// an offline user while a hub lives, and nothing happens without one.
+TEST_F(GameCentralTest, MemoryReportRechecksTheAdBlockerThroughTheHubWhileOneLives) {
+    // The standard hooks, still sending to the loopback endpoint under the fixture's identity.
+    AnalyticsHooks fixture = *AnalyticsHooks::Current();
+    InstallStandardHooks();
+    AnalyticsHooks h = *AnalyticsHooks::Current();
+    h.loggingHost = fixture.loggingHost;
+    h.appIdentity = fixture.appIdentity;
+    h.configValue = fixture.configValue;
+    AnalyticsHooks::Install(h);
+    engine::Reachability::Set(engine::NetworkReachability::NotReachable);
+    MemoryTrackService::CollectAndReport();
+    EXPECT_FALSE(infra_->UserIsAdBlocker.Value()) << "no hub: no check";
+    engine::Reachability::Reset();
+    Hub();
+    EXPECT_FALSE(infra_->UserIsAdBlocker.Value());
+    engine::Reachability::Set(engine::NetworkReachability::NotReachable);
+    MemoryTrackService::CollectAndReport();
+    EXPECT_TRUE(infra_->UserIsAdBlocker.Value());
+    engine::Reachability::Reset();  // offline, the sender holds the record back
+    engine::Task<void> flushing = BeaconSender::Flush();
+    const Json data = LastData("memory.stats");
+    ASSERT_TRUE(data.is_object());
+    EXPECT_TRUE(data["ad_blocker"].get<bool>()) << "checked before the figures were taken";
 }
 
 TEST_F(GameCentralTest, MaxPlayedLevelOnlyGrowsAndOfflineStartMarksAdBlockerForGood) {

@@ -2,6 +2,7 @@
 
 #include "engine/core/Application.h"
 #include "framework/analytics/BeaconSender.h"
+#include "framework/analytics/BranchService.h"
 #include "framework/base/IdentitySettings.h"
 #include "framework/device/GeoLocationUtils.h"
 #include "tests/framework/boot/StartupTestSupport.h"
@@ -39,6 +40,14 @@ TEST_F(ZBaseTest, ConfAndStateAreNullBeforeTheEssentialEnd) {
     EXPECT_EQ(Typed::Conf(), nullptr);
     EXPECT_EQ(ZBase::RemoteConfigBase, nullptr);
     EXPECT_EQ(ZBase::StateBase, nullptr);
+}
+
+TEST_F(ZBaseTest, TheOpeningLinkIsOneVariableForTheBootstrapAndTheDeepLinkService) {
+    ZBase::NonDeferredDeepLinkUrl = "solvane://open?ztc_cid=7";
+    EXPECT_EQ(BranchService::NonDeferredDeepLinkUrl, "solvane://open?ztc_cid=7");
+    EXPECT_EQ(&ZBase::NonDeferredDeepLinkUrl, &BranchService::NonDeferredDeepLinkUrl);
+    ZBase::ResetForTests();
+    EXPECT_TRUE(BranchService::NonDeferredDeepLinkUrl.empty());
 }
 
 TEST_F(ZBaseTest, QuitSendsCloseFlushesAndQuits) {
