@@ -1,6 +1,10 @@
-// Material.h: how a mesh is drawn. A tint and a blend mode stand for the shaders; named
-// properties keep the values the game sets on its materials ("_Color", "_Opacity", ...) so
-// they can be read back and turned into tints by the pieces that own them.
+// Material.h: how a mesh is drawn: a shader, a tint, a blend mode, a texture, and the named
+// properties the game sets on its materials ("_BaseColor", "_EmissionColor", "_InAir", ...).
+//
+// The GL renderer's shaders read the properties of their kind (below); colours may exceed 1
+// (high dynamic range: the overflow blooms and is tone-mapped on output). The software
+// renderer has no shaders: it draws every kind as `Unlit`, so pieces also keep `color` a
+// displayable stand-in for what their shader shows.
 #pragma once
 
 #include <map>
@@ -18,7 +22,17 @@ enum class BlendMode {
     Additive,  // src * a + dst: glow
 };
 
+// What the fragment shader does with a triangle.
+enum class MaterialShader {
+    Unlit,  // vertex colour x tint x texture
+    Beam,   // a beam's core or glow across uv.x: "_EmissionColor", "_InAir", "_BeamPart" (0 core, 1 glow)
+    Glass,  // glass body: "_BaseColor" (HDR), "_TopColorStrength", "_FinalAlpha"; uv.y runs up the piece
+    Glow,   // a soft round sprite over uv (0..1): glow quads, lights, particles
+    Lens,   // gravitational lens over uv (0..1) sampling the texture: "_LensStrength"
+};
+
 struct Material {
+    MaterialShader shader = MaterialShader::Unlit;
     Color color = Color::White();     // tint: multiplied into every vertex colour; alpha is opacity
     BlendMode blend = BlendMode::Alpha;
     const Texture* texture = nullptr;  // sampled with the vertices' uv; none draws flat colours

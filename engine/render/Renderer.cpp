@@ -1,5 +1,6 @@
-// Renderer.cpp: meshes are projected on the CPU and handed to SDL_RenderGeometry, which every
-// SDL render driver (the software one included) implements with per-vertex colour and blending.
+// Renderer.cpp: the backend-independent half. Meshes are projected and clipped on the CPU
+// (near and far planes, a guard band around the target) and handed to the backend as pixel
+// triangles; text is rasterised by SDL2_ttf into a texture; polylines are widened in pixels.
 #include "engine/render/Renderer.h"
 
 #include <SDL.h>
@@ -7,136 +8,135 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
+#include "engine/core/Log.h"
 #include "engine/render/Clipping.h"
+#include "engine/render/GlBackend.h"
+#include "engine/render/RenderBackend.h"
+#include "engine/render/SoftwareBackend.h"
 
 namespace engine {
 
+// ---------------------------------------------------------------- creation
+
 namespace {
 
-SDL_BlendMode ToSdl(BlendMode b) {
-    switch (b) {
-    case BlendMode::Opaque: return SDL_BLENDMODE_NONE;
-    case BlendMode::Alpha: return SDL_BLENDMODE_BLEND;
-    case BlendMode::Additive: return SDL_BLENDMODE_ADD;
-    }
-    return SDL_BLENDMODE_BLEND;
+bool SoftwareRequested() {
+    const char* v = std::getenv("SOLVANE_RENDERER");
+    return v && std::strcmp(v, "software") == 0;
 }
-
-SDL_Color ToSdl(Color c) {
-    const Rgba8 p = Rgba8::FromColor(c);
-    return {p.r, p.g, p.b, p.a};
-}
-
-std::string SdlError(const char* what) { return std::string(what) + ": " + SDL_GetError(); }
 
 } // namespace
 
-// ---------------------------------------------------------------- creation
-
-RendererResult Renderer::CreateOffscreen(int width, int height) {
-    if (width <= 0 || height <= 0) return {nullptr, "offscreen size must be positive"};
+RendererResult Renderer::Create(const std::string* title, int width, int height, RendererOptions options) {
+    if (width <= 0 || height <= 0)
+        return {nullptr, title ? "window size must be positive" : "offscreen size must be positive"};
+    RenderBackendKind kind = options.backend;
+    if (kind == RenderBackendKind::Auto && SoftwareRequested()) kind = RenderBackendKind::Software;
     std::unique_ptr<Renderer> r(new Renderer());
-    r->surface_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (!r->surface_) return {nullptr, SdlError("SDL_CreateRGBSurfaceWithFormat")};
-    r->renderer_ = SDL_CreateSoftwareRenderer(r->surface_);
-    if (!r->renderer_) return {nullptr, SdlError("SDL_CreateSoftwareRenderer")};
+    std::string glError;
+    if (kind != RenderBackendKind::Software) {
+        GlBackendResult gl = GlBackend::Create(title, width, height, options.resizable);
+        if (gl.backend) {
+            r->backend_ = std::move(gl.backend);
+            return {std::move(r), {}};
+        }
+        if (kind == RenderBackendKind::OpenGL) return {nullptr, gl.error};
+        glError = gl.error;
+    }
+    SoftwareBackendResult sw = SoftwareBackend::Create(title, width, height, options.resizable);
+    if (!sw.backend) return {nullptr, glError.empty() ? sw.error : glError + "; " + sw.error};
+    if (!glError.empty()) Log::Warning("renderer: no OpenGL 3.3 context (" + glError + "), drawing in software");
+    r->backend_ = std::move(sw.backend);
     return {std::move(r), {}};
 }
 
-RendererResult Renderer::CreateWindowed(const std::string& title, int width, int height) {
-    if (width <= 0 || height <= 0) return {nullptr, "window size must be positive"};
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return {nullptr, SdlError("SDL_InitSubSystem(video)")};
-    std::unique_ptr<Renderer> r(new Renderer());
-    r->videoInit_ = true;
-    r->window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                                  SDL_WINDOW_ALLOW_HIGHDPI);
-    if (!r->window_) return {nullptr, SdlError("SDL_CreateWindow")};
-    r->renderer_ = SDL_CreateRenderer(r->window_, -1, SDL_RENDERER_TARGETTEXTURE);
-    // Headless drivers may offer no accelerated renderer; the software one always works.
-    if (!r->renderer_) r->renderer_ = SDL_CreateRenderer(r->window_, -1, SDL_RENDERER_SOFTWARE);
-    if (!r->renderer_) return {nullptr, SdlError("SDL_CreateRenderer")};
-    return {std::move(r), {}};
+RendererResult Renderer::CreateOffscreen(int width, int height, RendererOptions options) {
+    return Create(nullptr, width, height, options);
+}
+
+RendererResult Renderer::CreateWindowed(const std::string& title, int width, int height, RendererOptions options) {
+    return Create(&title, width, height, options);
 }
 
 Renderer::~Renderer() {
-    life_.reset();  // textures still alive must not free what SDL frees below
-    if (renderer_) SDL_DestroyRenderer(renderer_);
-    if (surface_) SDL_FreeSurface(surface_);
-    if (window_) SDL_DestroyWindow(window_);
-    if (videoInit_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    target_ = nullptr;
+    backend_.reset();  // textures still alive turn invalid and free nothing
 }
 
-std::string Renderer::DriverName() const {
-    SDL_RendererInfo info{};
-    if (SDL_GetRendererInfo(renderer_, &info) != 0 || !info.name) return {};
-    return info.name;
-}
+RenderBackendKind Renderer::Backend() const { return backend_->Kind(); }
+SDL_Renderer* Renderer::Native() const { return backend_->NativeRenderer(); }
+SDL_Window* Renderer::Window() const { return backend_->Window(); }
+std::string Renderer::DriverName() const { return backend_->DriverName(); }
 
 // ---------------------------------------------------------------- targets
 
-Viewport Renderer::OutputSize() const {
-    int w = 0, h = 0;
-    SDL_GetRendererOutputSize(renderer_, &w, &h);
-    return {w, h};
+Viewport Renderer::OutputSize() const { return backend_->OutputSize(); }
+
+Viewport Renderer::WindowSize() const {
+    if (SDL_Window* w = backend_->Window(); w && backend_->Kind() == RenderBackendKind::Software) {
+        int ww = 0, wh = 0;
+        SDL_GetWindowSize(w, &ww, &wh);
+        return {ww, wh};
+    }
+    if (SDL_Window* w = backend_->Window(); w && !(SDL_GetWindowFlags(w) & SDL_WINDOW_HIDDEN)) {
+        int ww = 0, wh = 0;
+        SDL_GetWindowSize(w, &ww, &wh);
+        return {ww, wh};
+    }
+    return OutputSize();
 }
 
 Viewport Renderer::TargetSize() const {
-    if (target_) return {target_->Width(), target_->Height()};
+    if (target_ && target_->Valid()) return {target_->Width(), target_->Height()};
     return OutputSize();
 }
 
 RenderResult Renderer::SetTarget(Texture* target) {
     if (target && !target->IsRenderTarget()) return {false, "texture is not a render target"};
-    if (SDL_SetRenderTarget(renderer_, target ? target->Native() : nullptr) != 0)
-        return {false, SdlError("SDL_SetRenderTarget")};
+    if (target && !target->OwnedBy(backend_.get())) return {false, "texture belongs to another renderer"};
+    std::string error;
+    if (!backend_->SetTarget(target ? target->Id() : 0, error)) return {false, error};
     target_ = target;
+    clip_.reset();
     return {true, {}};
 }
 
 Texture Renderer::CreateRenderTexture(int width, int height) {
     if (width <= 0 || height <= 0) return {};
-    SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
-    if (!t) return {};
-    Texture tex(t, life_, width, height, true);
-    // Start transparent, whatever the driver left in fresh memory.
-    Texture* previous = target_;
-    if (SetTarget(&tex).ok) {
-        Clear(Color::Clear());
-        (void)SetTarget(previous);
-    }
-    return tex;
+    const uint32_t id = backend_->CreateRenderTexture(width, height);
+    if (id == 0) return {};
+    return Texture(backend_, id, width, height, true);
 }
 
 Texture Renderer::CreateTexture(const Image& image) {
-    if (image.Empty()) return {};
-    SDL_Texture* t =
-        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, image.width, image.height);
-    if (!t) return {};
-    SDL_UpdateTexture(t, nullptr, image.rgba.data(), image.width * 4);
-    return Texture(t, life_, image.width, image.height, false);
+    if (image.Empty() || image.rgba.size() != size_t(image.width) * size_t(image.height) * 4) return {};
+    const uint32_t id = backend_->CreateTexture(image);
+    if (id == 0) return {};
+    return Texture(backend_, id, image.width, image.height, false);
 }
 
 // ---------------------------------------------------------------- drawing
 
-void Renderer::Clear(Color color) {
-    const SDL_Color c = ToSdl(color);
-    SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
-    SDL_RenderClear(renderer_);
+void Renderer::Clear(Color color) { backend_->Clear(color); }
+
+void Renderer::SetClipRect(std::optional<PixelRect> rect) {
+    if (rect) {
+        rect->width = std::max(rect->width, 0.0f);
+        rect->height = std::max(rect->height, 0.0f);
+    }
+    clip_ = rect;
+    backend_->SetClip(rect);
 }
 
 namespace {
 
 bool Finite(Vec3 p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
-SDL_Vertex ToSdl(const ClipVertex& v) {
-    SDL_Vertex out;
-    out.position = {v.p.x, v.p.y};
-    out.color = ToSdl(v.color);
-    out.tex_coord = {v.uv.x, 1 - v.uv.y};  // our v points up, SDL's down
-    return out;
-}
+PixelVertex ToPixel(const ClipVertex& v) { return {v.p.x, v.p.y, v.color, v.uv}; }
 
 // Rasterisers work in fixed point: keep pixels within a band a few targets wide.
 struct GuardBand {
@@ -149,25 +149,15 @@ struct GuardBand {
     bool Contains(Vec3 p) const { return p.x >= lo.x && p.y >= lo.y && p.x <= hi.x && p.y <= hi.y; }
 };
 
-void EmitFan(const std::vector<ClipVertex>& poly, std::vector<SDL_Vertex>& out) {
+void EmitFan(const std::vector<ClipVertex>& poly, std::vector<PixelVertex>& out) {
     for (size_t i = 1; i + 1 < poly.size(); ++i) {
-        out.push_back(ToSdl(poly[0]));
-        out.push_back(ToSdl(poly[i]));
-        out.push_back(ToSdl(poly[i + 1]));
+        out.push_back(ToPixel(poly[0]));
+        out.push_back(ToPixel(poly[i]));
+        out.push_back(ToPixel(poly[i + 1]));
     }
 }
 
 } // namespace
-
-void Renderer::Submit(const std::vector<SDL_Vertex>& triangles, const Material& material) {
-    if (triangles.empty()) return;
-    SDL_Texture* tex = material.texture && material.texture->Valid() ? material.texture->Native() : nullptr;
-    if (tex)
-        SDL_SetTextureBlendMode(tex, ToSdl(material.blend));
-    else
-        SDL_SetRenderDrawBlendMode(renderer_, ToSdl(material.blend));
-    SDL_RenderGeometry(renderer_, tex, triangles.data(), int(triangles.size()), nullptr, 0);
-}
 
 void Renderer::DrawMesh(const Mesh& mesh, const Affine& world, const Material& material, const Camera& camera) {
     const size_t n = mesh.vertices.size();
@@ -183,7 +173,7 @@ void Renderer::DrawMesh(const Mesh& mesh, const Affine& world, const Material& m
         inRange[i] = Finite(view[i].p) && view[i].p.z >= camera.nearClip && view[i].p.z <= camera.farClip;
         if (inRange[i]) pixel[i] = {Vec3(camera.ViewToPixel(view[i].p, vp)), view[i].color, v.uv};
     }
-    std::vector<SDL_Vertex> tris;
+    std::vector<PixelVertex> tris;
     tris.reserve(mesh.indices.size());
     std::vector<ClipVertex> poly;
     for (size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
@@ -196,7 +186,7 @@ void Renderer::DrawMesh(const Mesh& mesh, const Affine& world, const Material& m
         }
         if (!finite) continue;
         if (fast) {
-            for (uint32_t i : idx) tris.push_back(ToSdl(pixel[i]));
+            for (uint32_t i : idx) tris.push_back(ToPixel(pixel[i]));
             continue;
         }
         poly = {view[idx[0]], view[idx[1]], view[idx[2]]};
@@ -206,14 +196,14 @@ void Renderer::DrawMesh(const Mesh& mesh, const Affine& world, const Material& m
         ClipPolygonToRect(poly, band.lo, band.hi);
         EmitFan(poly, tris);
     }
-    Submit(tris, material);
+    if (!tris.empty()) backend_->Draw(tris, material);
 }
 
 void Renderer::DrawScreenMesh(const Mesh& mesh, const Material& material) {
     const size_t n = mesh.vertices.size();
     if (n == 0) return;
     const GuardBand band(TargetSize());
-    std::vector<SDL_Vertex> tris;
+    std::vector<PixelVertex> tris;
     std::vector<ClipVertex> poly;
     for (size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
         poly.clear();
@@ -227,31 +217,133 @@ void Renderer::DrawScreenMesh(const Mesh& mesh, const Material& material) {
         ClipPolygonToRect(poly, band.lo, band.hi);
         EmitFan(poly, tris);
     }
-    Submit(tris, material);
+    if (!tris.empty()) backend_->Draw(tris, material);
 }
 
 void Renderer::DrawTexture(const Texture& texture, PixelRect dst, Color tint, BlendMode blend) {
-    if (!texture.Valid()) return;
-    const SDL_Color c = ToSdl(tint);
-    SDL_SetTextureColorMod(texture.Native(), c.r, c.g, c.b);
-    SDL_SetTextureAlphaMod(texture.Native(), c.a);
-    SDL_SetTextureBlendMode(texture.Native(), ToSdl(blend));
-    const SDL_FRect r{dst.x, dst.y, dst.width, dst.height};
-    SDL_RenderCopyF(renderer_, texture.Native(), nullptr, &r);
-    SDL_SetTextureColorMod(texture.Native(), 255, 255, 255);
-    SDL_SetTextureAlphaMod(texture.Native(), 255);
+    if (!texture.OwnedBy(backend_.get())) return;
+    Mesh quad;
+    quad.vertices = {
+        {{dst.x, dst.y + dst.height, 0}, Color::White(), {0, 0}},
+        {{dst.x + dst.width, dst.y + dst.height, 0}, Color::White(), {1, 0}},
+        {{dst.x + dst.width, dst.y, 0}, Color::White(), {1, 1}},
+        {{dst.x, dst.y, 0}, Color::White(), {0, 1}},
+    };
+    quad.indices = {0, 1, 2, 0, 2, 3};
+    Material m;
+    m.texture = &texture;
+    m.color = tint;
+    m.blend = blend;
+    DrawScreenMesh(quad, m);
 }
+
+// ---------------------------------------------------------------- polylines
+
+namespace {
+
+// The part of the segment a-b in front of the near plane (view space), or none.
+bool ClipSegmentToNear(Vec3& a, Vec3& b, float nearClip) {
+    const bool ina = a.z >= nearClip, inb = b.z >= nearClip;
+    if (!ina && !inb) return false;
+    if (ina && inb) return true;
+    const float t = (nearClip - a.z) / (b.z - a.z);
+    const Vec3 m = a + (b - a) * t;
+    (ina ? b : a) = m;
+    return true;
+}
+
+} // namespace
+
+void Renderer::DrawPolyline(const std::vector<Vec3>& points, bool closed, const Affine& world, float widthPixels,
+                            const Material& material, const Camera& camera) {
+    if (points.size() < 2 || !(widthPixels > 0) || !std::isfinite(widthPixels)) return;
+    const Viewport vp = TargetSize();
+    // Pixels of the corners; a corner behind the eye splits the line into runs.
+    std::vector<std::vector<Vec2>> runs(1);
+    const size_t count = points.size() + (closed ? 1 : 0);
+    for (size_t i = 0; i + 1 < count; ++i) {
+        Vec3 a = camera.ToView(world.Apply(points[i])), b = camera.ToView(world.Apply(points[(i + 1) % points.size()]));
+        if (!Finite(a) || !Finite(b) || !ClipSegmentToNear(a, b, camera.nearClip)) {
+            if (!runs.back().empty()) runs.emplace_back();
+            continue;
+        }
+        const Vec2 pa = camera.ViewToPixel(a, vp), pb = camera.ViewToPixel(b, vp);
+        std::vector<Vec2>& run = runs.back();
+        if (run.empty() || Distance(run.back(), pa) > 1e-3f) {
+            if (!run.empty()) runs.emplace_back();
+            runs.back().push_back(pa);
+        }
+        runs.back().push_back(pb);
+    }
+    const bool loop = closed && runs.size() == 1 && runs[0].size() == count;
+    Mesh strip;
+    const float half = widthPixels * 0.5f;
+    constexpr float kMitreLimit = 3;  // longer mitres are bevelled
+    for (std::vector<Vec2>& run : runs) {
+        if (loop && run.size() > 2 && Distance(run.front(), run.back()) < 1e-3f) run.pop_back();
+        const size_t m = run.size();
+        if (m < 2) continue;
+        auto normalOf = [&](size_t i, size_t j) { return Perp((run[j] - run[i]).Normalized()); };
+        auto base = [&] { return static_cast<uint32_t>(strip.vertices.size()); };
+        const size_t segments = loop ? m : m - 1;
+        // Each corner gets its own quad per segment; joins fill the wedge between them.
+        for (size_t s = 0; s < segments; ++s) {
+            const size_t i = s, j = (s + 1) % m;
+            const Vec2 nrm = normalOf(i, j) * half;
+            const uint32_t b0 = base();
+            for (Vec2 p : {run[i] - nrm, run[j] - nrm, run[j] + nrm, run[i] + nrm})
+                strip.vertices.push_back({Vec3(p), Color::White(), {}});
+            strip.indices.insert(strip.indices.end(), {b0, b0 + 1, b0 + 2, b0, b0 + 2, b0 + 3});
+        }
+        const size_t joins = loop ? m : (m > 2 ? m - 2 : 0);
+        for (size_t k = 0; k < joins; ++k) {
+            const size_t c = loop ? k : k + 1;
+            const size_t prev = (c + m - 1) % m, next = (c + 1) % m;
+            const Vec2 n0 = normalOf(prev, c), n1 = normalOf(c, next);
+            const float turn = Cross(run[c] - run[prev], run[next] - run[c]);
+            if (std::fabs(turn) < 1e-9f) continue;  // straight on: the quads meet
+            // The outer side of the corner: its two quad edges and the mitre point between them.
+            const float side = turn > 0 ? -1.0f : 1.0f;
+            const Vec2 e0 = run[c] + n0 * (half * side), e1 = run[c] + n1 * (half * side);
+            const Vec2 bis = (n0 + n1).Normalized();
+            const float cosHalf = Dot(bis, n0);
+            const uint32_t b0 = base();
+            strip.vertices.push_back({Vec3(run[c]), Color::White(), {}});
+            strip.vertices.push_back({Vec3(e0), Color::White(), {}});
+            if (cosHalf > 1.0f / kMitreLimit) {
+                const Vec2 tip = run[c] + bis * (half * side / cosHalf);
+                strip.vertices.push_back({Vec3(tip), Color::White(), {}});
+                strip.vertices.push_back({Vec3(e1), Color::White(), {}});
+                strip.indices.insert(strip.indices.end(), {b0, b0 + 1, b0 + 2, b0, b0 + 2, b0 + 3});
+            } else {
+                strip.vertices.push_back({Vec3(e1), Color::White(), {}});
+                strip.indices.insert(strip.indices.end(), {b0, b0 + 1, b0 + 2});
+            }
+        }
+    }
+    DrawScreenMesh(strip, material);
+}
+
+// ---------------------------------------------------------------- text
 
 TextSize Renderer::DrawText(const Font& font, std::string_view utf8, Vec2 pixel, Color color, TextAnchor anchor) {
     if (utf8.empty()) return {0, font.LineHeight()};
     const std::string text(utf8);
     SDL_Surface* s = TTF_RenderUTF8_Blended(font.Native(), text.c_str(), SDL_Color{255, 255, 255, 255});
     if (!s) return {};
-    SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, s);
-    const TextSize size{s->w, s->h};
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
     SDL_FreeSurface(s);
-    if (!t) return {};
-    Texture tex(t, life_, size.width, size.height, false);
+    if (!rgba) return {};
+    Image img(rgba->w, rgba->h);
+    SDL_LockSurface(rgba);
+    for (int y = 0; y < rgba->h; ++y)
+        std::memcpy(img.rgba.data() + size_t(y) * size_t(rgba->w) * 4,
+                    static_cast<const uint8_t*>(rgba->pixels) + size_t(y) * size_t(rgba->pitch), size_t(rgba->w) * 4);
+    SDL_UnlockSurface(rgba);
+    SDL_FreeSurface(rgba);
+    const TextSize size{img.width, img.height};
+    Texture tex = CreateTexture(img);
+    if (!tex.Valid()) return {};
     Vec2 topLeft = pixel;
     if (anchor == TextAnchor::Center) topLeft = pixel - Vec2{float(size.width), float(size.height)} * 0.5f;
     if (anchor == TextAnchor::BottomLeft) topLeft = pixel - Vec2{0, float(size.height)};
@@ -259,24 +351,15 @@ TextSize Renderer::DrawText(const Font& font, std::string_view utf8, Vec2 pixel,
     return size;
 }
 
-void Renderer::Present() {
-    if (window_) SDL_RenderPresent(renderer_);
-}
+void Renderer::Present() { backend_->Present(); }
 
 // ---------------------------------------------------------------- reading back
 
-Image Renderer::ReadPixels() const {
-    const Viewport vp = TargetSize();
-    Image img(vp.width, vp.height);
-    if (img.Empty()) return img;
-    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, img.rgba.data(), vp.width * 4) != 0)
-        return Image();
-    return img;
-}
+Image Renderer::ReadPixels() const { return backend_->ReadPixels(); }
 
 RenderResult Renderer::Screenshot(const std::string& path) const {
     const Image img = ReadPixels();
-    if (img.Empty()) return {false, SdlError("SDL_RenderReadPixels")};
+    if (img.Empty()) return {false, "cannot read the target's pixels"};
     const ImageFileResult r = SavePng(img, path);
     return {r.ok, r.error};
 }

@@ -1,6 +1,14 @@
 // Renderer.h: draws meshes, textures and text into a window or an offscreen image, reads the
-// pixels back and writes screenshots. Headless use needs no video driver at all: an offscreen
-// renderer draws into a memory surface with SDL's software renderer.
+// pixels back and writes screenshots.
+//
+// The GL backend (OpenGL 3.3 core through SDL2) draws in high-dynamic-range colour with
+// multisampling, blooms what is brighter than 1 when post-processing is on, and tone-maps on
+// output (colours up to 1 are shown as they are; brighter ones keep their hue and whiten).
+// Offscreen it uses a hidden window's context, which needs no display: without one SDL picks
+// its "offscreen" driver, and Mesa's software rasteriser draws through EGL. The SDL software
+// renderer is the fallback: it is used when no GL 3.3 context can be made, when
+// `RendererOptions::backend` asks for it, or when SOLVANE_RENDERER=software is set; it has no
+// shaders, bloom or multisampling and clamps colours to 1.
 //
 //   auto [r, err] = Renderer::CreateOffscreen(540, 960);
 //   r->Clear(Color::Black());
@@ -9,6 +17,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,10 +33,10 @@
 
 struct SDL_Renderer;
 struct SDL_Window;
-struct SDL_Surface;
-struct SDL_Vertex;
 
 namespace engine {
+
+class RenderBackend;
 
 // A rectangle in pixels, (x, y) its top-left corner.
 struct PixelRect {
@@ -38,6 +47,19 @@ struct PixelRect {
 enum class TextAnchor { TopLeft, Center, BottomLeft };
 
 class Renderer;
+
+// Which backend draws.
+enum class RenderBackendKind {
+    Auto,      // GL when a context can be made, else software
+    OpenGL,    // GL only: creation fails without a context
+    Software,  // SDL's software renderer
+};
+
+// How a renderer is made.
+struct RendererOptions {
+    RenderBackendKind backend = RenderBackendKind::Auto;
+    bool resizable = false;  // a window the user may resize (its output follows the drawable size)
+};
 
 // Result of creating a renderer.
 struct [[nodiscard]] RendererResult {
@@ -58,16 +80,20 @@ public:
     Renderer& operator=(const Renderer&) = delete;
 
     // ---- creation
-    // Draws into memory (software renderer); needs no video driver.
-    static RendererResult CreateOffscreen(int width, int height);
-    // Opens a window (any video driver, "offscreen" and "dummy" included) and its renderer.
-    static RendererResult CreateWindowed(const std::string& title, int width, int height);
+    // Draws into an image in memory; needs no display.
+    static RendererResult CreateOffscreen(int width, int height, RendererOptions options = {});
+    // Opens a window (any video driver, "offscreen" included) of that size in points; on a
+    // high-DPI display the output has more pixels (OutputSize).
+    static RendererResult CreateWindowed(const std::string& title, int width, int height,
+                                         RendererOptions options = {});
 
     // ---- targets
     // Size of the current target (the window or image, or the bound render texture).
     Viewport TargetSize() const;
-    // Size of the window or offscreen image.
+    // Size of the window's drawable or the offscreen image, in pixels.
     Viewport OutputSize() const;
+    // Size of the window in points (the offscreen image's size for an offscreen renderer).
+    Viewport WindowSize() const;
     // Draws into `target` (a render texture) from now on; null returns to the output.
     RenderResult SetTarget(Texture* target);
     // A texture that can be drawn into and sampled, transparent at first.
@@ -76,8 +102,12 @@ public:
     Texture CreateTexture(const Image& image);
 
     // ---- drawing
-    // Fills the current target.
+    // Fills the current target (the clip rectangle applies).
     void Clear(Color color);
+    // Later draws and clears touch only pixels inside `rect` of the current target; none lifts
+    // the clip. Changing the target lifts it too.
+    void SetClipRect(std::optional<PixelRect> rect);
+    std::optional<PixelRect> ClipRect() const { return clip_; }
     // Draws a mesh placed by `world`, seen through `camera`. Triangles are clipped at the near
     // and far planes and to a band around the target; non-finite ones are dropped.
     void DrawMesh(const Mesh& mesh, const Affine& world, const Material& material, const Camera& camera);
@@ -86,6 +116,11 @@ public:
     // Draws a texture into a pixel rectangle, modulated by `tint`.
     void DrawTexture(const Texture& texture, PixelRect dst, Color tint = Color::White(),
                      BlendMode blend = BlendMode::Alpha);
+    // Draws a line through `points` placed by `world`, `widthPixels` wide on screen whatever the
+    // camera or the placement's scale, with mitred joins (bevelled where a corner is sharper
+    // than the mitre limit); `closed` joins the last point to the first.
+    void DrawPolyline(const std::vector<Vec3>& points, bool closed, const Affine& world, float widthPixels,
+                      const Material& material, const Camera& camera);
     // Draws one line of UTF-8 text; returns its size in pixels.
     TextSize DrawText(const Font& font, std::string_view utf8, Vec2 pixel, Color color,
                       TextAnchor anchor = TextAnchor::TopLeft);
@@ -99,23 +134,24 @@ public:
     // Writes the current target to a PNG file (for a window, before Present).
     RenderResult Screenshot(const std::string& path) const;
 
-    // ---- native handles
-    SDL_Renderer* Native() const { return renderer_; }
-    SDL_Window* Window() const { return window_; }
-    // Name of the SDL render driver in use ("software", "opengl", ...).
+    // ---- backend and native handles
+    // The backend drawing (OpenGL or Software, never Auto).
+    RenderBackendKind Backend() const;
+    // The SDL renderer of the software backend; null for GL.
+    SDL_Renderer* Native() const;
+    // The window (also the hidden one an offscreen GL renderer draws through); null for a
+    // software offscreen renderer.
+    SDL_Window* Window() const;
+    // "opengl: <GL renderer>" or the SDL render driver's name ("software", ...).
     std::string DriverName() const;
 
 private:
     Renderer() = default;
-    // Draws a triangle list (three vertices each) with the material's texture and blend mode.
-    void Submit(const std::vector<SDL_Vertex>& triangles, const Material& material);
+    static RendererResult Create(const std::string* title, int width, int height, RendererOptions options);
 
-    SDL_Window* window_ = nullptr;
-    SDL_Surface* surface_ = nullptr;  // offscreen only
-    SDL_Renderer* renderer_ = nullptr;
+    std::shared_ptr<RenderBackend> backend_;  // textures hold it weakly to know we exist
     Texture* target_ = nullptr;
-    bool videoInit_ = false;
-    std::shared_ptr<int> life_ = std::make_shared<int>(0);  // textures watch it to know we exist
+    std::optional<PixelRect> clip_;
 };
 
 } // namespace engine

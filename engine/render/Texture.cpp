@@ -3,23 +3,26 @@
 
 #include <utility>
 
-#include <SDL.h>
-
 namespace engine {
 
-Texture::~Texture() {
-    if (Valid()) SDL_DestroyTexture(texture_);
+void Texture::Release() {
+    if (id_ == 0) return;
+    if (std::shared_ptr<TextureOwner> owner = owner_.lock()) owner->ReleaseTexture(id_);
+    id_ = 0;
+    owner_.reset();
 }
 
+Texture::~Texture() { Release(); }
+
 Texture::Texture(Texture&& other) noexcept
-    : texture_(std::exchange(other.texture_, nullptr)), owner_(std::move(other.owner_)), width_(other.width_),
+    : owner_(std::move(other.owner_)), id_(std::exchange(other.id_, 0)), width_(other.width_),
       height_(other.height_), target_(other.target_) {}
 
 Texture& Texture::operator=(Texture&& other) noexcept {
     if (this != &other) {
-        if (Valid()) SDL_DestroyTexture(texture_);
-        texture_ = std::exchange(other.texture_, nullptr);
+        Release();
         owner_ = std::move(other.owner_);
+        id_ = std::exchange(other.id_, 0);
         width_ = other.width_;
         height_ = other.height_;
         target_ = other.target_;

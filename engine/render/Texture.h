@@ -1,13 +1,20 @@
 // Texture.h: an image on the renderer's side, owned (move-only). A texture made as a render
 // target can be drawn into (Renderer::SetTarget) and then sampled like any other. A texture
-// may outlive its renderer (SDL frees textures with their renderer): it then turns invalid.
+// may outlive its renderer: it then turns invalid and frees nothing.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
-struct SDL_Texture;
-
 namespace engine {
+
+// The side that holds native textures (a renderer's backend); a texture asks it to free its own.
+class TextureOwner {
+public:
+    virtual ~TextureOwner() = default;
+    // Frees the native texture of that id (ids are never reused while the owner lives).
+    virtual void ReleaseTexture(uint32_t id) = 0;
+};
 
 class Texture {
 public:
@@ -19,21 +26,24 @@ public:
     Texture& operator=(const Texture&) = delete;
 
     // Holds a texture whose renderer still exists.
-    bool Valid() const { return texture_ != nullptr && !owner_.expired(); }
+    bool Valid() const { return id_ != 0 && !owner_.expired(); }
     int Width() const { return width_; }
     int Height() const { return height_; }
     // True when the renderer can draw into it.
     bool IsRenderTarget() const { return target_; }
-    // The native handle (for the renderer); null once invalid.
-    SDL_Texture* Native() const { return Valid() ? texture_ : nullptr; }
+    // The owner's id of the native texture; 0 once invalid.
+    uint32_t Id() const { return Valid() ? id_ : 0; }
+    // True when `owner` made this texture (and still exists).
+    bool OwnedBy(const TextureOwner* owner) const { return Valid() && owner_.lock().get() == owner; }
 
 private:
     friend class Renderer;
-    Texture(SDL_Texture* texture, std::weak_ptr<void> owner, int width, int height, bool target)
-        : texture_(texture), owner_(std::move(owner)), width_(width), height_(height), target_(target) {}
+    Texture(std::weak_ptr<TextureOwner> owner, uint32_t id, int width, int height, bool target)
+        : owner_(std::move(owner)), id_(id), width_(width), height_(height), target_(target) {}
+    void Release();
 
-    SDL_Texture* texture_ = nullptr;
-    std::weak_ptr<void> owner_;  // the renderer's life token
+    std::weak_ptr<TextureOwner> owner_;  // the backend that holds the native texture
+    uint32_t id_ = 0;                    // its id there; 0 for none
     int width_ = 0, height_ = 0;
     bool target_ = false;
 };

@@ -297,7 +297,7 @@ TEST(TextureLifetime, TextureOutlivingItsRendererBecomesInvalidWithoutACrash) {
         ASSERT_TRUE(kept.Valid());
     }
     EXPECT_FALSE(kept.Valid());
-    EXPECT_EQ(kept.Native(), nullptr);
+    EXPECT_EQ(kept.Id(), 0u);
     Texture moved = std::move(kept);  // and it destroys quietly
     EXPECT_FALSE(moved.Valid());
 }
