@@ -60,7 +60,11 @@ void GlassShape::BuildLensHalf(std::span<Vec2> points, Vec2 centre, Vec2 startPo
     if (npoints <= 0) return;
     const Vec2 a = startPoint - centre;
     const Vec2 b = endPoint - centre;
-    const double theta = std::atan2(static_cast<double>(engine::Cross(a, b)), static_cast<double>(engine::Dot(a, b)));
+    // The signed angle in (-pi, pi], as every angle of the light simulation: an arc of exactly
+    // half a turn (a concave face of radius 1, whose ends are a diameter apart) turns towards
+    // the lens centre whatever sign the zero cross product happens to carry.
+    double theta = std::atan2(static_cast<double>(engine::Cross(a, b)), static_cast<double>(engine::Dot(a, b)));
+    if (theta <= -std::numbers::pi) theta += 2 * std::numbers::pi;
     const double step = npoints > 1 ? theta / (npoints - 1) : 0.0;
     const double scale = doScale ? 2.0 * startPoint.Length() : 1.0;
     for (int i = 0; i < npoints; ++i) {

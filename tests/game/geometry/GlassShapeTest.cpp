@@ -5,8 +5,12 @@
 #include "engine/core/Log.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <numbers>
 #include <limits>
 #include <string>
 #include <vector>
@@ -201,6 +205,43 @@ TEST(GlassShape, ConcaveLensHasStraightTopAndBottom) {
     for (int i = 51; i <= 100; ++i) EXPECT_NEAR(Distance(o.points[i], {2.5f, 0}), 2.0f, 1e-5f);
     for (int i = 1; i <= 50; ++i) EXPECT_NEAR(Distance(o.points[i], {-2.5f, 0}), 2.0f, 1e-5f);
     EXPECT_GT(GeometryUtils::SignedArea(o.points), 0);
+}
+
+// The shipped concave lens (R1 = R2 = 1, distance 2.5): each face is exactly half a turn, so the
+// arc's direction rests on the sign of a zero cross product. Both faces must curve inwards, in
+// the collider's outline and in the mesh's: a 2.5 x 2 block less two half-discs of radius 1.
+TEST(GlassShape, ShippedConcaveLensCurvesInwardsInColliderAndMesh) {
+    const char* assets = std::getenv("SOLVANE_ASSETS");
+    ASSERT_NE(assets, nullptr) << "the tests run with SOLVANE_ASSETS set";
+    std::ifstream in(std::string(assets) + "/templates/glass_lens_concave.json");
+    ASSERT_TRUE(in) << "the shipped template";
+    const nlohmann::json tpl = nlohmann::json::parse(in);
+    GlassShape s;
+    for (const auto& c : tpl.at("components"))
+        if (c.at("type") == "Glass") {
+            s.OpticalRadius1 = c.at("fields").at("OpticalRadius1").get<float>();
+            s.OpticalRadius2 = c.at("fields").at("OpticalRadius2").get<float>();
+            s.OpticalDistance = c.at("fields").at("OpticalDistance").get<float>();
+        }
+    ASSERT_EQ(s.Kind(), GlassShapeKind::ConcaveLens);
+    const float halfWidth = s.OpticalDistance / 2;
+    const Vec2 c1{halfWidth, 0}, c2{-halfWidth, 0};
+    for (ShapeOutline o : {s.ColliderOutline(), s.MeshOutline()}) {
+        ASSERT_TRUE(o.HasShape()) << o.error;
+        SCOPED_TRACE(o.points.size());
+        float nearestToCentre = 10;
+        for (Vec2 p : o.points) {
+            EXPECT_LE(std::fabs(p.x), halfWidth + 1e-5f) << p.x << "," << p.y;
+            EXPECT_LE(std::fabs(p.y), 1 + 1e-5f) << p.x << "," << p.y;
+            const bool onFace = std::fabs(Distance(p, c1) - s.OpticalRadius1) < 1e-5f ||
+                                std::fabs(Distance(p, c2) - s.OpticalRadius2) < 1e-5f;
+            EXPECT_TRUE(onFace) << p.x << "," << p.y;
+            if (std::fabs(p.y) < 0.05f) nearestToCentre = std::min(nearestToCentre, std::fabs(p.x));
+        }
+        EXPECT_NEAR(nearestToCentre, halfWidth - 1, 2e-3f) << "the waist, 0.5 wide";
+        const double area = GeometryUtils::SignedArea(o.points);
+        EXPECT_NEAR(area, 2 * s.OpticalDistance - std::numbers::pi, 0.02) << "counter-clockwise, faces inwards";
+    }
 }
 
 TEST(GlassShape, NegativeFlatDistanceIsRaisedToTheLensWidth) {
