@@ -1,6 +1,8 @@
 #include "framework/analytics/KochavaService.h"
 
 #include "engine/sdk/AttributionSdk.h"
+#include "engine/core/JsonInput.h"
+#include "engine/core/Utf8.h"
 #include "framework/analytics/ZanticAnalytics.h"
 #include "framework/base/DebugX.h"
 #include "framework/device/AppInfo.h"
@@ -71,10 +73,11 @@ void KochavaService::OnAttributionChange(const std::string& text) {
     nlohmann::ordered_json document;
     AttribData summary;  // an unreadable payload keeps the empty summary
     try {
-        document = nlohmann::ordered_json::parse(text);
+        document = engine::JsonInput::ParseOrderedOrThrow(text, engine::JsonKind::LinkPayload);
         summary = ExtractAttribData(document);
-    } catch (const nlohmann::json::parse_error& e) {
-        document = {{"jsonText", text}, {"parseError", e.what()}};
+    } catch (const nlohmann::json::exception& e) {
+        // The SDK's text is kept for the developers, as valid UTF-8 so the event can be written.
+        document = {{"jsonText", engine::Utf8::Repair(text)}, {"parseError", e.what()}};
     }
     nlohmann::ordered_json head = {{"attrib_data", summary.ToJson()}};
     ZanticAnalytics::Info("kochava.attribution", ZanticAnalytics::Merge(head, document.is_object() ? document : nullptr), true);

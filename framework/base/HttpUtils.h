@@ -151,7 +151,9 @@ engine::Task<T> HttpUtils::HttpReq(std::string url, std::optional<std::string> m
             co_return HttpNoResult{};
         } else {
             std::string respName = label + ".RespBody";
-            auto parse = [text, respName] { return JsonUtils::DeserializeObject<T>(text, respName); };
+            auto parse = [text, respName] {
+                return JsonUtils::DeserializeObject<T>(text, respName, engine::JsonKind::ServiceReply);
+            };
             engine::Task<T> parsing =
                 AsyncUtils::RunOnThreadPool(std::move(parse), serializeAndDeserializeOnWorkerThread, respName);
             co_return co_await parsing;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/async/Task.h"
+#include "engine/core/JsonInput.h"
 #include "framework/base/AsyncUtils.h"
 #include "framework/base/ProfilingUtils.h"
 
@@ -25,10 +26,13 @@ public:
         nlohmann::json j = obj;
         return j.dump(formatting == Formatting::Indented ? 2 : -1);
     }
-    // Parses a JSON text into T; throws nlohmann::json::exception on bad text or wrong shape.
-    template <typename T> static T DeserializeObject(const std::string& text, const std::string& name) {
+    // Parses a JSON text into T through the outside-text entry with the limits of `kind` (an
+    // object file of the device unless told); throws nlohmann::json::exception on bad, too
+    // large or too deep text, or a wrong shape.
+    template <typename T> static T DeserializeObject(const std::string& text, const std::string& name,
+                                                     engine::JsonKind kind = engine::JsonKind::StoredValue) {
         auto section = ProfilingUtils::ProfileSection("JsonUtils.DeserializeObject." + name + ".Sync");
-        return nlohmann::json::parse(text).get<T>();
+        return engine::JsonInput::ParseOrThrow(text, kind).get<T>();
     }
 
     // SerializeObject through AsyncUtils::RunOnThreadPool. Inline (the task is complete on return)
@@ -46,8 +50,9 @@ public:
     }
     // DeserializeObject through AsyncUtils::RunOnThreadPool, on a worker when useWorkerThread.
     template <typename T>
-    static engine::Task<T> DeserializeObjectAsync(std::string text, const std::string& name, bool useWorkerThread = false) {
-        return AsyncUtils::RunOnThreadPool([text = std::move(text), name] { return DeserializeObject<T>(text, name); },
+    static engine::Task<T> DeserializeObjectAsync(std::string text, const std::string& name, bool useWorkerThread = false,
+                                                  engine::JsonKind kind = engine::JsonKind::StoredValue) {
+        return AsyncUtils::RunOnThreadPool([text = std::move(text), name, kind] { return DeserializeObject<T>(text, name, kind); },
                                            useWorkerThread, "JsonUtils.DeserializeObjectAsync." + name);
     }
 };

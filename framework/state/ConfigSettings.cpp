@@ -1,5 +1,6 @@
 // ConfigSettings.cpp: reading the settings text, version comparison and the stored files' JSON.
 #include "framework/state/ConfigSettings.h"
+#include "engine/core/JsonInput.h"
 
 #include <charconv>
 
@@ -96,7 +97,7 @@ std::shared_ptr<PropSetting> ReadProperty(const std::string& name, const ojson& 
 } // namespace
 
 ConfigSettings ReadSimplifiedConfigSettingsJson(const std::string& configJson) {
-    ojson doc = ojson::parse(configJson);
+    ojson doc = engine::JsonInput::ParseOrderedOrThrow(configJson, engine::JsonKind::Settings);
     if (!doc.is_object()) throw InvalidConfigDataException("Config settings must be a JSON object, not " + JsonKindName(doc));
     ConfigSettings out;
     if (auto it = doc.find("_version"); it != doc.end() && !it->is_null())

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "framework/base/ContractMarkers.h"
+#include "engine/core/JsonInput.h"
 #include "framework/state/StateProperty.h"
 #include "framework/state/StateReport.h"
 #include "framework/state/StorageUtils.h"
@@ -136,7 +137,7 @@ private:
         std::optional<std::string> text = ZanticPrefs::GetString(settingName_, std::nullopt);
         if (!text || text->empty()) return;
         try {
-            nlohmann::json j = nlohmann::json::parse(*text);
+            nlohmann::json j = engine::JsonInput::ParseOrThrow(*text, engine::JsonKind::StoredValue);
             if (!j.is_object()) throw std::invalid_argument("not a JSON object");
             cachedValues_ = j.get<std::map<K, V>>();
         } catch (const std::exception& e) {

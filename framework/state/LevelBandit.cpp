@@ -1,6 +1,8 @@
 // LevelBandit.cpp: set-up, placement, Thompson choice, data files and their fetches.
 #include "framework/state/LevelBandit.h"
 
+#include "engine/core/JsonInput.h"
+
 #include "framework/base/ContractMarkers.h"
 #include "framework/base/DebugX.h"
 #include "framework/base/HttpRequestException.h"
@@ -116,7 +118,7 @@ int LevelBandit::MAB_Init(ActualLevelSets& levels, const std::string& levelMapNa
     for (bool variants : {false, true}) {
         MabLevelData& target = variants ? tables_->variants : tables_->levels;
         try {
-            if (auto text = StorageUtils::LoadStringSync(StorageName(variants))) target = DataFromJson(ojson::parse(*text));
+            if (auto text = StorageUtils::LoadStringSync(StorageName(variants))) target = DataFromJson(engine::JsonInput::ParseOrderedOrThrow(*text, engine::JsonKind::BanditData));
         } catch (...) {
             target.clear();
             ConfigEvents::Exception("MAB_data.load", std::current_exception());
@@ -280,7 +282,7 @@ engine::Task<void> LevelBandit::MAB_Fetch_All(bool variants) {
             url, "GET", {}, 30000, std::nullopt, std::nullopt,
             std::vector<int64_t>(expectedCodes.begin(), expectedCodes.end()));
         std::string text = co_await reading;
-        ojson doc = ojson::parse(text);
+        ojson doc = engine::JsonInput::ParseOrderedOrThrow(text, engine::JsonKind::BanditData);
         if (!doc.is_object()) throw std::invalid_argument("MAB data file must hold an object");
         MabLevelData& target = variants ? tables->variants : tables->levels;
         for (const auto& [key, value] : doc.items()) {

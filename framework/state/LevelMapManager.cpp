@@ -1,6 +1,8 @@
 // LevelMapManager.cpp: loading, saving, collapse and the active level.
 #include "framework/state/LevelMapManager.h"
 
+#include "engine/core/JsonInput.h"
+
 #include "framework/base/ContractMarkers.h"
 #include "framework/base/DebugX.h"
 #include "framework/state/ConfigEvents.h"
@@ -166,7 +168,8 @@ bool LevelMapManager::TryLoadLevelsFromDisk() {
     std::optional<ActualLevelSets> saved;
     auto read = [](const char* file) -> std::optional<ojson> {
         try {
-            if (auto text = StorageUtils::LoadStringSync(file)) return ojson::parse(*text);
+            if (auto text = StorageUtils::LoadStringSync(file))
+                return engine::JsonInput::ParseOrderedOrThrow(*text, engine::JsonKind::LevelMap);
         } catch (const std::exception& e) {
             ConfigEvents::Error("live_levels.saved_unreadable", {{"err", std::string(file) + ": " + e.what()}});
         }
@@ -211,7 +214,7 @@ bool LevelMapManager::LiveLevels_LoadFromResources(bool takeFirst) {
     try {
         auto text = TextResources::Load("level_sets." + TextResources::Platform());
         if (text) {
-            ojson doc = ojson::parse(*text);
+            ojson doc = engine::JsonInput::ParseOrderedOrThrow(*text, engine::JsonKind::LevelMap);
             const ojson* value = nullptr;
             std::string key = level_map_name_;
             if (takeFirst && doc.is_object() && !doc.empty()) {

@@ -1,6 +1,8 @@
 // Mab.cpp: Beta draws, variant choice and the bandit file's JSON.
 #include "framework/state/Mab.h"
 
+#include "engine/core/JsonInput.h"
+
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -85,7 +87,7 @@ const std::vector<std::pair<std::string, AlphaBeta>>* MabData::Find(const std::s
 }
 
 MabData MabData::Parse(const std::string& text) {
-    ojson j = ojson::parse(text);
+    ojson j = engine::JsonInput::ParseOrderedOrThrow(text, engine::JsonKind::BanditData);
     if (!j.is_object()) throw std::invalid_argument("A bandit file must be a JSON object");
     MabData d;
     auto text_of = [&](const char* name) {

@@ -3,6 +3,7 @@
 #include "framework/state/RemoteConfig.h"
 
 #include "engine/async/Scheduler.h"
+#include "engine/core/JsonInput.h"
 #include "framework/base/ContractMarkers.h"
 #include "framework/base/DebugX.h"
 #include "framework/base/HttpUtils.h"
@@ -121,7 +122,7 @@ std::shared_ptr<ConfigData> RemoteConfigBase::LoadLocalConfigs() {
     std::optional<ConfigSettings> cached;
     try {
         if (auto c = StorageUtils::LoadStringSync(CachedConfigSettingsStorageName)) {
-            cached = nlohmann::json::parse(*c).get<ConfigSettings>();
+            cached = engine::JsonInput::ParseOrThrow(*c, engine::JsonKind::Settings).get<ConfigSettings>();
             trace_.cachedConfigSettings = cached;
             DebugX::Log("Successfully loaded Cached config settings file");
         }
@@ -138,7 +139,7 @@ std::shared_ptr<ConfigData> RemoteConfigBase::LoadLocalConfigs() {
     try {
         if (auto s = StorageUtils::LoadStringSync(StickyConfigValuesStorageName)) {
             stickyValuesFileExists_ = true;
-            *sticky = nlohmann::json::parse(*s).get<StickyValues>();
+            *sticky = engine::JsonInput::ParseOrThrow(*s, engine::JsonKind::StickyValues).get<StickyValues>();
         }
     } catch (...) {
         sticky->clear();
