@@ -91,6 +91,7 @@ const char* FieldKindName(FieldKind kind) {
     case FieldKind::ObjectRef: return "object";
     case FieldKind::ComponentRef: return "component";
     case FieldKind::List: return "list";
+    case FieldKind::Record: return "record";
     }
     return "?";
 }

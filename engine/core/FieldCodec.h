@@ -5,6 +5,7 @@
 //   Color                                   [r, g, b, a] (or [r, g, b], alpha 1)
 //   enums                                   an integer, or a name from the field's table
 //   Ref<SceneObject>, Ref<SomeComponent>    a path string (see SceneLoader.h) or null
+//   records (structs listing their fields)  an object of the listed members, by name
 //   std::vector<any of these>               an array
 // Floats are written as the shortest text that reads back to the same float.
 #pragma once
@@ -21,6 +22,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <type_traits>
 #include <typeindex>
 #include <utility>
@@ -39,7 +41,7 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-enum class FieldKind { Float, Double, Int, Bool, String, Vec2, Vec3, Color, Quat, Enum, ObjectRef, ComponentRef, List };
+enum class FieldKind { Float, Double, Int, Bool, String, Vec2, Vec3, Color, Quat, Enum, ObjectRef, ComponentRef, List, Record };
 
 // Name of a kind, as the admin console lists it ("float", "Vec2", "list", ...).
 const char* FieldKindName(FieldKind kind);
@@ -217,6 +219,48 @@ template <typename E> struct FieldCodec<std::vector<E>> {
         m.resize(j.size());  // sized once: deferred references keep pointing at the elements
         for (size_t i = 0; i < j.size(); ++i) FieldCodec<E>::Load(m[i], j[i], ctx, names);
     }
+};
+
+// Records: a plain struct read and written as a JSON object by member name. It lists its members
+// once, in a static function (so scene files, the serialiser and the console agree):
+//   struct ABImageItem {
+//       std::string variant, sprite;
+//       static auto Fields() { return std::tuple{RecordField{"variant", &ABImageItem::variant},
+//                                                RecordField{"sprite", &ABImageItem::sprite}}; }
+//   };
+// Members missing from the file keep their default; a key the record does not list fails.
+template <typename R, typename M> struct RecordField {
+    const char* name;   // key in the JSON object
+    M R::*member;       // the member it fills
+};
+
+template <typename R>
+concept FieldRecord = std::is_class_v<R> && requires { R::Fields(); };
+
+template <typename R> struct FieldCodec<R, std::enable_if_t<FieldRecord<R>>> {
+    static constexpr FieldKind kKind = FieldKind::Record;
+    static Json Save(const R& v, const SaveContext& ctx, const EnumNames*) {
+        Json o = Json::object();
+        std::apply([&](const auto&... f) { ((o[f.name] = SaveMember(v.*(f.member), ctx)), ...); }, R::Fields());
+        return o;
+    }
+    static void Load(R& m, const Json& j, LoadContext& ctx, const EnumNames*) {
+        if (!j.is_object()) ctx.Fail("expects an object");
+        for (auto it = j.begin(); it != j.end(); ++it) {
+            bool known = false;
+            std::apply([&](const auto&... f) { ((known = known || it.key() == f.name), ...); }, R::Fields());
+            if (!known) ctx.Fail("has no member named '" + it.key() + "'");
+        }
+        const std::string outer = ctx.field;
+        std::apply([&](const auto&... f) {
+            ((j.contains(f.name) ? (ctx.field = outer + "." + f.name, LoadMember(m.*(f.member), j[f.name], ctx)) : void()), ...);
+        }, R::Fields());
+        ctx.field = outer;
+    }
+
+private:
+    template <typename M> static Json SaveMember(const M& v, const SaveContext& ctx) { return FieldCodec<M>::Save(v, ctx, nullptr); }
+    template <typename M> static void LoadMember(M& m, const Json& j, LoadContext& ctx) { FieldCodec<M>::Load(m, j, ctx, nullptr); }
 };
 
 template <typename M> struct ElementKind { static constexpr FieldKind kValue = FieldCodec<M>::kKind; };
