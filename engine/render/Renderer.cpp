@@ -102,6 +102,8 @@ RenderResult Renderer::SetTarget(Texture* target) {
     if (!backend_->SetTarget(target ? target->Id() : 0, error)) return {false, error};
     target_ = target;
     clip_.reset();
+    // SDL keeps a clip per target and brings the output's back with it: lift it there too.
+    backend_->SetClip(std::nullopt);
     return {true, {}};
 }
 
@@ -326,8 +328,8 @@ void Renderer::DrawPolyline(const std::vector<Vec3>& points, bool closed, const 
 
 // ---------------------------------------------------------------- text
 
-TextSize Renderer::DrawText(const Font& font, std::string_view utf8, Vec2 pixel, Color color, TextAnchor anchor) {
-    if (utf8.empty()) return {0, font.LineHeight()};
+Texture Renderer::CreateTextTexture(const Font& font, std::string_view utf8) {
+    if (utf8.empty() || !font.Native()) return {};
     const std::string text(utf8);
     SDL_Surface* s = TTF_RenderUTF8_Blended(font.Native(), text.c_str(), SDL_Color{255, 255, 255, 255});
     if (!s) return {};
@@ -341,9 +343,14 @@ TextSize Renderer::DrawText(const Font& font, std::string_view utf8, Vec2 pixel,
                     static_cast<const uint8_t*>(rgba->pixels) + size_t(y) * size_t(rgba->pitch), size_t(rgba->w) * 4);
     SDL_UnlockSurface(rgba);
     SDL_FreeSurface(rgba);
-    const TextSize size{img.width, img.height};
-    Texture tex = CreateTexture(img);
+    return CreateTexture(img);
+}
+
+TextSize Renderer::DrawText(const Font& font, std::string_view utf8, Vec2 pixel, Color color, TextAnchor anchor) {
+    if (utf8.empty()) return {0, font.LineHeight()};
+    Texture tex = CreateTextTexture(font, utf8);
     if (!tex.Valid()) return {};
+    const TextSize size{tex.Width(), tex.Height()};
     Vec2 topLeft = pixel;
     if (anchor == TextAnchor::Center) topLeft = pixel - Vec2{float(size.width), float(size.height)} * 0.5f;
     if (anchor == TextAnchor::BottomLeft) topLeft = pixel - Vec2{0, float(size.height)};

@@ -100,6 +100,10 @@ public:
     Texture CreateRenderTexture(int width, int height);
     // A texture holding an image's pixels.
     Texture CreateTexture(const Image& image);
+    // One line of UTF-8 text rendered white on transparent (the glyphs' coverage in alpha), to
+    // draw tinted through DrawTexture or a textured screen mesh; a label keeps it while its text
+    // stays. Invalid for empty text or when the text cannot be rendered.
+    Texture CreateTextTexture(const Font& font, std::string_view utf8);
 
     // ---- drawing
     // Fills the current target (the clip rectangle applies).
@@ -111,7 +115,9 @@ public:
     // Draws a mesh placed by `world`, seen through `camera`. Triangles are clipped at the near
     // and far planes and to a band around the target; non-finite ones are dropped.
     void DrawMesh(const Mesh& mesh, const Affine& world, const Material& material, const Camera& camera);
-    // Draws a mesh whose x, y are already pixels (z ignored) - overlays and UI.
+    // Draws a mesh whose x, y are already pixels (z ignored) - overlays and UI. The material's
+    // texture, when set, is sampled at the vertices' uv (v up): sliced sprites and partial fills
+    // are screen meshes with uv of their own.
     void DrawScreenMesh(const Mesh& mesh, const Material& material);
     // Draws a texture into a pixel rectangle, modulated by `tint`.
     void DrawTexture(const Texture& texture, PixelRect dst, Color tint = Color::White(),
