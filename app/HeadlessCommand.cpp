@@ -50,6 +50,10 @@ int RunHeadless(const CommandLine& cmd) {
     if (auto link = cmd.Value("--link"); link && link->empty()) return BadInput("--link needs a URL");
 
     engine::DataFolder::InitFromArgs(cmd.Argc(), cmd.Argv());
+    // Only a data folder that cannot even be made stops the run; one that cannot be written
+    // leaves the run in memory, with every failed save reported.
+    if (engine::FolderResult folder = engine::DataFolder::Ensure(engine::DataFolder::Root()); !folder.exists)
+        return BadInput("cannot make the data folder: " + folder.error);
     if (!engine::PrefsStore::Main().Open(engine::DataFolder::PrefsFolder()).persistent)
         std::fprintf(stderr, "solvane: the prefs store is not on disk; this run's data will not be kept\n");
     // A link hands the app over as the platform's activation would, before anything starts.

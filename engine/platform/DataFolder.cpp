@@ -25,8 +25,9 @@ std::optional<fs::path> gRoot;
 fs::path DataFolder::DefaultRoot() {
     const char* xdg = std::getenv("XDG_DATA_HOME");
     if (xdg && *xdg && xdg[0] == '/') return fs::path(xdg) / "solvane";
+    // A relative HOME would put the data under the working folder: treated as unset.
     const char* home = std::getenv("HOME");
-    if (home && *home) return fs::path(home) / ".local" / "share" / "solvane";
+    if (home && home[0] == '/') return fs::path(home) / ".local" / "share" / "solvane";
     return {};
 }
 
@@ -67,27 +68,31 @@ fs::path DataFolder::Root() {
     return *gRoot;
 }
 
-fs::path DataFolder::PrefsFolder() { return Root() / "prefs"; }
+fs::path DataFolder::PrefsFolder() {
+    fs::path root = Root();
+    return root.empty() ? fs::path() : root / "prefs";
+}
 
 // ---- Creation -----------------------------------------------------------------------------
 
 FolderResult DataFolder::Ensure(const fs::path& folder) {
-    if (folder.empty()) return {false, "no data folder (neither XDG_DATA_HOME nor HOME is set)"};
+    if (folder.empty()) return {false, false, "no data folder (neither XDG_DATA_HOME nor HOME is set)"};
+    if (folder.is_relative()) return {false, false, "the data folder " + folder.string() + " is not an absolute path"};
     // Make each missing level ourselves so new folders get 0700 whatever the umask says.
     fs::path built;
     for (const auto& part : folder) {
         built /= part;
         struct stat st{};
         if (::stat(built.c_str(), &st) == 0) {
-            if (!S_ISDIR(st.st_mode)) return {false, built.string() + " exists and is not a folder"};
+            if (!S_ISDIR(st.st_mode)) return {false, false, built.string() + " exists and is not a folder"};
             continue;
         }
         if (::mkdir(built.c_str(), 0700) != 0 && errno != EEXIST)
-            return {false, "cannot create " + built.string() + ": " + std::strerror(errno)};
+            return {false, false, "cannot create " + built.string() + ": " + std::strerror(errno)};
     }
     if (::access(folder.c_str(), W_OK | X_OK) != 0)
-        return {false, "cannot write to " + folder.string() + ": " + std::strerror(errno)};
-    return {true, {}};
+        return {false, true, "cannot write to " + folder.string() + ": " + std::strerror(errno)};
+    return {true, true, {}};
 }
 
 } // namespace engine

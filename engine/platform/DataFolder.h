@@ -2,6 +2,8 @@
 // The root is `--data-dir D` when given at start-up, else $XDG_DATA_HOME/solvane, else
 // ~/.local/share/solvane. Object files lie directly in the root; the prefs database lives in
 // the subfolder "prefs", so wiping the root's files never deletes it. Folders are made 0700.
+// With neither variable set (nor an absolute HOME) there is no root: Root() and PrefsFolder()
+// are empty and nothing may be written, least of all into the working folder.
 #pragma once
 
 #include <filesystem>
@@ -13,6 +15,7 @@ namespace engine {
 // Outcome of making sure a folder exists and is writable.
 struct [[nodiscard]] FolderResult {
     bool ok = false;           // the folder exists and a file can be created in it
+    bool exists = false;       // the folder exists (or was made), writable or not
     std::string error;         // why not, when !ok
 };
 
@@ -30,7 +33,7 @@ public:
 
     // The recorded root; Init() with defaults on first use when nothing was recorded.
     static std::filesystem::path Root();
-    // Root()/"prefs": the prefs database's folder.
+    // Root()/"prefs": the prefs database's folder; empty when there is no root.
     static std::filesystem::path PrefsFolder();
 
     // Creates the folder and its parents (new ones with mode 0700) and checks it can be written.

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -49,6 +50,46 @@ bool PrepareFile(const fs::path& file, std::string& error) {
     return true;
 }
 
+// The first line of SQLite's quick integrity check ("ok" for a sound file) in `result`; false
+// when the check itself fails (its error in `result`).
+bool QuickCheck(sqlite3* db, std::string& result) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "PRAGMA quick_check(1)", -1, &st, nullptr) != SQLITE_OK) {
+        result = DbError(db, "integrity check");
+        return false;
+    }
+    int rc = sqlite3_step(st);
+    if (rc == SQLITE_ROW) {
+        const unsigned char* t = sqlite3_column_text(st, 0);
+        result = t ? reinterpret_cast<const char*>(t) : "";
+    } else {
+        result = DbError(db, "integrity check");
+    }
+    sqlite3_finalize(st);
+    return rc == SQLITE_ROW;
+}
+
+// Renames a damaged database (and its WAL and shared-memory files) to
+// "<file>.corrupt-YYYYmmdd-HHMMSS[-n]"; the new path, or empty with `error` set.
+fs::path MoveAside(const fs::path& file, std::string& error) {
+    std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &utc);
+    fs::path aside = file.string() + ".corrupt-" + stamp;
+    for (int n = 2; fs::exists(aside) && n < 1000; ++n) aside = file.string() + ".corrupt-" + stamp + "-" + std::to_string(n);
+    if (::rename(file.c_str(), aside.c_str()) != 0) {
+        error = std::string("cannot rename: ") + std::strerror(errno);
+        return {};
+    }
+    for (const char* side : {"-wal", "-shm"}) {
+        fs::path from = file.string() + side;
+        if (::access(from.c_str(), F_OK) == 0) (void)::rename(from.c_str(), (aside.string() + side).c_str());
+    }
+    return aside;
+}
+
 } // namespace
 
 const char* PrefKindName(PrefKind kind) {
@@ -79,28 +120,63 @@ PrefsOpenResult PrefsStore::Open(const fs::path& folder) {
     values_.clear();
     dirty_.clear();
     PrefsOpenResult r;
-    r.file = folder / kFileName;
+    auto done = [&]() {
+        lastOpen_ = r;
+        return r;
+    };
     auto fail = [&](std::string error) {
         CloseDbLocked();
         values_.clear();
         r.error = std::move(error);
         Log::Error("Prefs store works in memory for this run: " + r.error);
-        return r;
+        return done();
     };
+    if (folder.empty()) return fail("no data folder");
+    r.file = folder / kFileName;
     FolderResult fr = DataFolder::Ensure(folder);
     if (!fr.ok) return fail(fr.error);
     std::string error;
     if (!PrepareFile(r.file, error)) return fail(error);
-    if (sqlite3_open_v2(r.file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr) != SQLITE_OK)
-        return fail(DbError(db_, "cannot open prefs database"));
+    int code = OpenDbLocked(r.file, error);
+    if (code == SQLITE_NOTADB || code == SQLITE_CORRUPT) {
+        // A damaged file would keep every later run in memory: keep it aside and start afresh.
+        CloseDbLocked();
+        values_.clear();
+        r.damage = error;
+        r.movedAside = MoveAside(r.file, error);
+        if (r.movedAside.empty()) return fail("damaged prefs database (" + r.damage + ") cannot be moved aside: " + error);
+        Log::Error("Prefs database was damaged (" + r.damage + "); moved to " + r.movedAside.string() +
+                   " and started afresh");
+        if (!PrepareFile(r.file, error)) return fail(error);
+        code = OpenDbLocked(r.file, error);
+    }
+    if (code != SQLITE_OK) return fail(error);
+    file_ = r.file;
+    r.persistent = true;
+    return done();
+}
+
+// Opens the database and loads it; the failing step's primary SQLite code, or SQLITE_OK.
+int PrefsStore::OpenDbLocked(const fs::path& file, std::string& error) {
+    auto failed = [&](std::string text) {
+        int code = db_ ? (sqlite3_errcode(db_) & 0xff) : SQLITE_CANTOPEN;
+        error = std::move(text);
+        return code == SQLITE_OK ? SQLITE_ERROR : code;
+    };
+    if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr) != SQLITE_OK)
+        return failed(DbError(db_, "cannot open prefs database"));
     sqlite3_busy_timeout(db_, 2000);
     if (!Exec(db_, "PRAGMA journal_mode=WAL", error) || !Exec(db_, "PRAGMA synchronous=FULL", error) ||
         !Exec(db_, "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value)", error))
-        return fail(error);
-    if (!LoadAllLocked(error)) return fail(error);
-    file_ = r.file;
-    r.persistent = true;
-    return r;
+        return failed(error);
+    std::string check;
+    if (!QuickCheck(db_, check)) return failed(check);
+    if (check != "ok") {
+        error = "integrity check: " + check;
+        return SQLITE_CORRUPT;
+    }
+    if (!LoadAllLocked(error)) return failed(error);
+    return SQLITE_OK;
 }
 
 bool PrefsStore::LoadAllLocked(std::string& error) {
@@ -143,6 +219,7 @@ void PrefsStore::CloseDbLocked() {
 void PrefsStore::Close() {
     std::lock_guard lock(mutex_);
     CloseDbLocked();
+    lastOpen_.reset();
     values_.clear();
     dirty_.clear();
     savingStopped_ = false;
@@ -150,6 +227,7 @@ void PrefsStore::Close() {
 
 bool PrefsStore::IsPersistent() const { std::lock_guard lock(mutex_); return db_ != nullptr; }
 fs::path PrefsStore::FilePath() const { std::lock_guard lock(mutex_); return file_; }
+std::optional<PrefsOpenResult> PrefsStore::LastOpen() const { std::lock_guard lock(mutex_); return lastOpen_; }
 
 // ---- Values -------------------------------------------------------------------------------
 

@@ -3,7 +3,10 @@
 // memory at once and reach disk on Save(), which is one SQLite commit (WAL, synchronous=FULL),
 // so a value saved survives a kill of the process. The database file is made 0600 in a
 // folder made 0700. When the folder or file can't be used the store reports it once and
-// works in memory for the run; nothing here throws or crashes on bad files.
+// works in memory for the run; nothing here throws or crashes on bad files. A file that is not a
+// database or is damaged is moved aside under a dated name ("prefs.sqlite.corrupt-20240131-
+// 235959") and a fresh one made, so the player's later progress is kept again; the bad file
+// stays for inspection and the outcome says so, for the caller to report.
 //
 // Reading a key as a kind it doesn't hold reports it and reads as absent.
 // Main(): the process-wide store, in memory until Open() is called on it.
@@ -34,6 +37,8 @@ struct [[nodiscard]] PrefsOpenResult {
     bool persistent = false;          // a database file is in use
     std::filesystem::path file;       // its path (set even when opening failed)
     std::string error;                // why the store works in memory, when !persistent
+    std::filesystem::path movedAside; // where a damaged file was moved, when one was
+    std::string damage;               // what was wrong with it, when one was
 };
 
 // Outcome of Save().
@@ -66,6 +71,8 @@ public:
     bool IsPersistent() const;
     // Path of the database file (empty when in memory).
     std::filesystem::path FilePath() const;
+    // The outcome of the last Open(), if there was one since construction or Close().
+    std::optional<PrefsOpenResult> LastOpen() const;
 
     // ---- Values ----
     std::optional<int32_t> GetInt(const std::string& key) const;
@@ -101,6 +108,7 @@ private:
     void Put(const std::string& key, PrefValue value);
     template <typename T> std::optional<T> Read(const std::string& key, PrefKind kind) const;
     bool LoadAllLocked(std::string& error);
+    int OpenDbLocked(const std::filesystem::path& file, std::string& error);
     void CloseDbLocked();
 
     mutable std::mutex mutex_;                 // guards everything below
@@ -109,6 +117,7 @@ private:
     sqlite3* db_ = nullptr;                    // open database, or null in memory
     std::filesystem::path file_;               // database path when open
     bool savingStopped_ = false;               // set by a data wipe
+    std::optional<PrefsOpenResult> lastOpen_;  // outcome of the last Open()
 };
 
 // Name of a kind, for messages.

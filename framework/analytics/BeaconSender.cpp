@@ -243,6 +243,8 @@ engine::Task<void> FlushAsync() {
     for (auto& b : transmit.beacons) b->transmit_num = n;
     transmit.common = s->commons;
     transmit.client_sending_time_ms = TimeUtils::UnixTimeMs();
+    // The record and transmit numbers this post carries reach disk first, so no later run reuses them.
+    (void)InfraStateLogic::SaveNumbers();
     // The value is built here, on the main thread; the worker only turns it into text.
     nlohmann::ordered_json body = transmit;
 

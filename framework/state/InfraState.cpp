@@ -1,6 +1,7 @@
 // InfraState.cpp: the single instance, the configuration seam and the run numbering.
 #include "framework/base/ContractMarkers.h"
 #include "framework/state/InfraStateLogic.h"
+#include "framework/state/PrefsSaver.h"
 #include "framework/state/RCBase.h"
 
 namespace Zantic::Zanlib {
@@ -73,8 +74,15 @@ RunStartInfo InfraStateLogic::MarkRunStart(const std::string& appVersion, int64_
     gCurrentRunNumber = s.RunsSeen.Value();
     s.RunsSeen = static_cast<int32_t>(static_cast<uint32_t>(gCurrentRunNumber) + 1u);
     RunStartInfo info{InstallId(), s.EarliestVersion.Value().value_or(std::string()), gCurrentRunNumber};
+    // A run killed early must not come back as a new install or the same run number.
+    SaveNumbers();
     OnRunStartMarked.Invoke(info);
     return info;
+}
+
+bool InfraStateLogic::SaveNumbers() {
+    ZAN_MAIN_THREAD_ONLY;
+    return SavePrefs(ZanticPrefs::Store()).ok;
 }
 
 int32_t InfraStateLogic::CurrentRunNumber() { return gCurrentRunNumber; }

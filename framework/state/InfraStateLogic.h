@@ -44,6 +44,11 @@ public:
     static void AdvanceSessionNumber();
     static int32_t GetRecordNumAndAdvance();
     static int32_t GetTransmitNumAndAdvance();
+    // Saves the prefs store now when dirty, so that the install id, the run number and every
+    // record and transmit number handed out reach disk before a record carrying them is sent
+    // (MarkRunStart calls it; so does the sender before each transmit). A failure is reported
+    // (StorageReport), not thrown; false then.
+    static bool SaveNumbers();
 
     // Supplies session times to FillBeaconTimings; zeros until the session service sets one.
     static std::function<SessionTimes()> SessionTimesProvider;

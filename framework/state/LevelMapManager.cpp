@@ -259,7 +259,20 @@ void LevelMapManager::ApplyLevels(ActualLevelSets levels) {
 
 void LevelMapManager::SaveLevelsToDisk() {
     ZAN_MAIN_THREAD_ONLY;
-    if (currLevels_) StorageUtils::SaveStringSync(currLevels_->ToJson().dump(), "curr_level_sets");
+    if (!currLevels_) return;
+    std::string text;
+    try {
+        text = currLevels_->ToJson().dump();
+    } catch (const std::exception& e) {
+        ConfigEvents::Error("live_levels.save_failed", {{"err", e.what()}});
+        return;
+    }
+    try {
+        StorageUtils::SaveStringSync(text, "curr_level_sets");
+    } catch (const std::exception&) {
+        // Reported where every save passes (StorageReport); the map in memory serves the run,
+        // and the next collapse tries the save again.
+    }
 }
 
 // ---- Active level -------------------------------------------------------------------------

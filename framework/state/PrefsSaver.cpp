@@ -2,32 +2,36 @@
 #include "framework/state/PrefsSaver.h"
 
 #include "framework/state/StateReport.h"
+#include "framework/state/StorageReport.h"
 #include "framework/state/StorageUtils.h"
 
 namespace Zantic::Zanlib {
 
 void PrefsSaver::Tick(double realtimeSeconds) {
-    if (lastSave_ < 0) { lastSave_ = realtimeSeconds; return; }
-    if (realtimeSeconds - lastSave_ < interval_) return;
+    // The first tick saves what start-up changed rather than waiting a whole interval.
+    if (lastSave_ >= 0 && realtimeSeconds - lastSave_ < interval_) return;
     lastSave_ = realtimeSeconds;
     if (store_.IsDirty()) (void)SaveNow();
 }
 
 bool PrefsSaver::SaveNow() {
     if (!store_.IsDirty()) return true;
-    engine::PrefsSaveResult r = store_.Save();
-    if (!r.ok) {
-        StateReport::Error("Prefs save failed: " + r.error);
-        return false;
-    }
+    engine::PrefsSaveResult r = SavePrefs(store_);
     if (r.written) ++saveCount_;
-    return true;
+    return r.ok;
+}
+
+engine::PrefsSaveResult SavePrefs(engine::PrefsStore& store) {
+    engine::PrefsSaveResult r = store.Save();
+    if (!r.ok) StorageReport::Failure("prefs", "save", r.error);
+    else if (r.written) StorageReport::Success("prefs");
+    return r;
 }
 
 void WipeAllData(bool delConfig, engine::PrefsStore& store) {
     StorageUtils::DeleteAllPersistentDataPathFiles(delConfig);
     engine::PrefsSaveResult r = store.DeleteAll();
-    if (!r.ok) StateReport::Error("Prefs wipe failed: " + r.error);
+    if (!r.ok) StorageReport::Failure("prefs", "wipe", r.error);
     store.SetSavingStopped(true);
 }
 

@@ -247,11 +247,24 @@ engine::Task<void> RemoteConfigBase::FetchRemoteConfigsAsync(std::vector<std::pa
         (void)Process().remoteConfigLoadDone.TrySetResult(true);
         OnConfigBaseLoaded.Invoke(configData_->config.get());
         co_await LocalLoadDone();
-        if (remote)
-            StorageUtils::SaveObjectSync(configData_->configSettings, CachedConfigSettingsStorageName, true);
-        co_await PersistStickyConfigValues(configData_->stickyPropertyValues);
+        // A failed save is reported where every save passes (StorageReport) and ends nothing
+        // here: the settings in force stay in memory for the run.
+        if (remote) {
+            try {
+                StorageUtils::SaveObjectSync(configData_->configSettings, CachedConfigSettingsStorageName, true);
+            } catch (const std::exception&) {
+            }
+        }
+        bool stickyStored = true;
+        try {
+            engine::Task<void> persisting = PersistStickyConfigValues(configData_->stickyPropertyValues);
+            co_await persisting;
+        } catch (const std::exception&) {
+            stickyStored = false;
+        }
         // The bandit file counts as taken only once its choices are stored.
-        if (usedMab && InfraState::Instance && Process().mabStr) InfraState::Instance->UsedMabStr = Process().mabStr;
+        if (stickyStored && usedMab && InfraState::Instance && Process().mabStr)
+            InfraState::Instance->UsedMabStr = Process().mabStr;
     } catch (...) {
         unexpected = std::current_exception();
     }

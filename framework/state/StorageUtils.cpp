@@ -2,11 +2,16 @@
 #include "framework/state/StorageUtils.h"
 
 #include "engine/platform/DataFolder.h"
+#include "engine/platform/PrefsStore.h"
+#include "framework/base/ReportSink.h"
+#include "framework/state/StorageReport.h"
 
 #include <atomic>
 #include <map>
 #include <memory>
 #include <cerrno>
+#include <charconv>
+#include <csignal>
 #include <cstring>
 
 #include <fcntl.h>
@@ -41,7 +46,55 @@ void WriteAll(int fd, const std::string& text, const fs::path& path) {
 void StorageUtils::InitOnMainThread() {
     fs::path p = DataPath();
     engine::FolderResult r = engine::DataFolder::Ensure(p);
-    if (!r.ok) StateReport::Error("Data folder unusable: " + r.error);
+    if (!r.ok) StorageReport::Failure(p.empty() ? std::string("data folder") : p.string(), "folder", r.error);
+    if (r.exists) RemoveStaleTempFiles();
+    // The prefs store opens before anything can report; its outcome is told here, once the
+    // report sink is in place.
+    if (auto open = engine::PrefsStore::Main().LastOpen()) {
+        if (!open->movedAside.empty())
+            ReportSink::Error("storage.prefs_reset", {{"file", open->file.string()},
+                                                      {"moved_to", open->movedAside.string()},
+                                                      {"err", open->damage}}, true);
+        if (!open->persistent) StorageReport::Failure("prefs", "open", open->error);
+    }
+}
+
+int StorageUtils::RemoveStaleTempFiles() {
+    const fs::path dir = DataPath();
+    if (dir.empty()) return 0;
+    int removed = 0;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(dir, ec)) {
+        const std::string name = entry.path().filename().string();
+        std::optional<long> pid = TempFileOwner(name);
+        if (!pid) continue;
+        // Our own number belongs to an earlier process that had it (nothing of this run is being
+        // written yet); any other number is stale once no process has it.
+        const bool stale = *pid == static_cast<long>(::getpid()) ||
+                           (::kill(static_cast<pid_t>(*pid), 0) != 0 && errno == ESRCH);
+        if (!stale) continue;
+        std::error_code e2;
+        if (fs::remove(entry.path(), e2)) ++removed;
+    }
+    if (removed > 0) StateReport::Info("Removed " + std::to_string(removed) + " temp files left by killed writes");
+    return removed;
+}
+
+std::optional<long> StorageUtils::TempFileOwner(const std::string& fileName) {
+    // "." + file name + ".tmp." + pid + "." + counter
+    if (fileName.size() < 2 || fileName[0] != '.') return std::nullopt;
+    const size_t tmp = fileName.rfind(".tmp.");
+    if (tmp == std::string::npos || tmp == 0) return std::nullopt;
+    const size_t dot = fileName.find('.', tmp + 5);
+    if (dot == std::string::npos || dot == tmp + 5 || dot + 1 >= fileName.size()) return std::nullopt;
+    long pid = 0;
+    const char* b = fileName.data() + tmp + 5;
+    auto [p1, e1] = std::from_chars(b, fileName.data() + dot, pid);
+    if (e1 != std::errc() || p1 != fileName.data() + dot || pid <= 0) return std::nullopt;
+    uint64_t counter = 0;
+    auto [p2, e2] = std::from_chars(fileName.data() + dot + 1, fileName.data() + fileName.size(), counter);
+    if (e2 != std::errc() || p2 != fileName.data() + fileName.size()) return std::nullopt;
+    return pid;
 }
 
 fs::path StorageUtils::DataPath() {
@@ -57,13 +110,16 @@ void StorageUtils::SetDataPath(const fs::path& path) {
 
 fs::path StorageUtils::GetFilename(const std::string& name) {
     if (name.empty()) throw std::invalid_argument("object name is empty");
+    fs::path dir = DataPath();
+    // Never a relative path: without a data folder nothing is written, least of all to the working folder.
+    if (dir.empty()) throw std::runtime_error("no data folder (neither XDG_DATA_HOME nor HOME is set)");
     if (name.size() > kMaxNameBytes) throw std::invalid_argument("object name is too long: " + name.substr(0, 40) + "...");
     std::string safe = name;
     for (char& c : safe) {
         auto u = static_cast<unsigned char>(c);
         if (c == '/' || c == '\\' || c == ':' || u < 0x20 || u == 0x7F) c = '_';
     }
-    return DataPath() / (safe + ".json");
+    return dir / (safe + ".json");
 }
 
 // ---- Strings ------------------------------------------------------------------------------
@@ -89,7 +145,14 @@ std::shared_ptr<WriteOrder> OrderOf(const fs::path& file) {
 }
 
 uint64_t TakeTicket(const std::string& name) {
-    auto order = OrderOf(StorageUtils::GetFilename(name));
+    fs::path file;
+    try {
+        file = StorageUtils::GetFilename(name);
+    } catch (const std::exception& e) {
+        StorageReport::Failure(name, "save", e.what());
+        throw;
+    }
+    auto order = OrderOf(file);
     std::lock_guard lock(order->mutex);
     return ++order->issued;
 }
@@ -104,7 +167,14 @@ void WriteObjectFile(const std::string& text, const std::string& name, uint64_t 
         std::lock_guard lock(order->mutex);
         if (ticket < order->written) return;
     }
-    WriteFileNow(text, file);
+    try {
+        WriteFileNow(text, file);
+    } catch (const std::exception& e) {
+        // Reported here, where every save passes, whatever the caller does with the failure.
+        StorageReport::Failure(name, "save", e.what());
+        throw;
+    }
+    StorageReport::Success(name);
     std::lock_guard lock(order->mutex);
     order->written = ticket;
 }
@@ -137,6 +207,7 @@ void WriteFileNow(const std::string& text, const fs::path& file) {
 }
 
 std::optional<std::string> ReadObjectFile(const std::string& name) {
+    if (StorageUtils::DataPath().empty()) return std::nullopt; // no data folder: no files
     fs::path file = StorageUtils::GetFilename(name);
     int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
@@ -188,11 +259,13 @@ engine::Task<void> StorageUtils::SaveStringAsync(std::string text, std::string n
 // ---- Deletes ------------------------------------------------------------------------------
 
 void StorageUtils::DeleteObjectSync(const std::string& name) {
+    if (DataPath().empty()) return;
     std::error_code ec;
     fs::remove(GetFilename(name), ec);
 }
 
 void StorageUtils::DeleteAllPersistentDataPathFiles(bool delConfig) {
+    if (DataPath().empty()) return;
     const fs::path keep1 = GetFilename("CachedConfigSettings");
     const fs::path keep2 = GetFilename("StickyConfigValues");
     std::error_code ec;

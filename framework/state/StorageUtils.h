@@ -3,7 +3,10 @@
 // control characters replaced by "_", so every object file lies directly in the data folder.
 // A save writes a temp file, fsyncs it and renames it over the old one: a crash mid-write
 // leaves the old file whole. A file that is empty or fails to parse is reported and read as
-// absent. Missing files are not errors.
+// absent. Missing files are not errors. Without a data folder (no HOME, no XDG_DATA_HOME) there
+// are no files: loads give none and saves fail; nothing is ever written to the working folder.
+// A save's failure is thrown to the caller (who reports what it means) and also reported once
+// per outage through StorageReport, so a full or read-only disk never goes unseen.
 //
 // The async forms complete on the main thread (inside a frame's scheduler drain): serialising
 // happens on the calling thread or, when asked, on a worker that reads its own copy of the object;
@@ -30,13 +33,19 @@ namespace Zantic::Zanlib {
 
 class StorageUtils {
 public:
-    // Records the data folder (DataFolder::Root() unless set) and makes sure it exists.
+    // Records the data folder (DataFolder::Root() unless set), makes sure it exists, removes
+    // stale temp files and reports the data folder's and the prefs store's problems.
     static void InitOnMainThread();
+    // Removes temp files of writes whose process is gone (killed mid-write); returns how many.
+    static int RemoveStaleTempFiles();
+    // The process id in a temp file's name (".<file>.tmp.<pid>.<n>"), or none for other names.
+    static std::optional<long> TempFileOwner(const std::string& fileName);
     // The data folder; recorded on first read when nothing was.
     static std::filesystem::path DataPath();
     static void SetDataPath(const std::filesystem::path& path);
 
-    // The file of an object name; throws std::invalid_argument for an empty or over-long name.
+    // The file of an object name; throws std::invalid_argument for an empty or over-long name,
+    // std::runtime_error when there is no data folder.
     static std::filesystem::path GetFilename(const std::string& name);
 
     // Replaces the object's file with the text (temp file, fsync, rename); throws on failure.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <vector>
 
@@ -36,6 +37,8 @@ TEST(DataFolderTest, DefaultRootFollowsXdgThenHome) {
         {"", "/home/u", "/home/u/.local/share/solvane"},
         {"relative/path", "/home/u", "/home/u/.local/share/solvane"},  // XDG requires absolute paths
         {nullptr, nullptr, ""},
+        {nullptr, "relative/home", ""},  // a relative HOME would write under the working folder
+        {"", "", ""},
     };
     for (auto& c : cases) {
         EnvGuard x("XDG_DATA_HOME", c.xdg), h("HOME", c.home);
@@ -79,6 +82,37 @@ TEST(DataFolderTest, EnsureMakesPrivateFoldersAndReportsBadOnes) {
     EXPECT_FALSE(r.ok);
     EXPECT_FALSE(r.error.empty());
     EXPECT_FALSE(DataFolder::Ensure({}).ok);
+}
+
+} // namespace
+
+namespace {
+
+// With no root there is nowhere to write: no folder is relative, so nothing lands in the working folder.
+TEST(DataFolderTest, NoRootGivesNoFoldersAndEnsureRefusesRelativeOnes) {
+    EnvGuard x("XDG_DATA_HOME", nullptr), h("HOME", nullptr);
+    DataFolder::Init();
+    EXPECT_TRUE(DataFolder::Root().empty());
+    EXPECT_TRUE(DataFolder::PrefsFolder().empty());
+    auto none = DataFolder::Ensure(DataFolder::PrefsFolder());
+    EXPECT_FALSE(none.ok);
+    EXPECT_FALSE(none.exists);
+    auto relative = DataFolder::Ensure("prefs");
+    EXPECT_FALSE(relative.ok);
+    EXPECT_FALSE(relative.exists);
+    EXPECT_FALSE(std::filesystem::exists("prefs"));
+    DataFolder::Init();
+}
+
+TEST(DataFolderTest, EnsureTellsAFolderInTheWayFromAMadeOne) {
+    testsupport::TempDir dir;
+    auto made = DataFolder::Ensure(dir / "new");
+    EXPECT_TRUE(made.ok);
+    EXPECT_TRUE(made.exists);
+    { FILE* f = std::fopen((dir / "file").c_str(), "w"); std::fclose(f); }
+    auto blocked = DataFolder::Ensure(dir / "file");
+    EXPECT_FALSE(blocked.ok);
+    EXPECT_FALSE(blocked.exists);
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <vector>
 #include <fstream>
 #include <limits>
 
@@ -177,19 +179,79 @@ TEST_F(PrefsStoreTest, UnusableFolderWorksInMemory) {
     EXPECT_FALSE(s.Save().written);
 }
 
-TEST_F(PrefsStoreTest, CorruptFileIsReportedAndLeftInPlace) {
-    std::filesystem::create_directories(Folder());
-    const std::string junk(4096, 'Z');
-    { std::ofstream(Folder() / PrefsStore::kFileName, std::ios::binary) << junk; }
+// Ways a database file goes bad, each applied to the file of a store that held values.
+struct DamageCase {
+    const char* name;
+    std::function<void(const std::filesystem::path& file)> damage;
+};
+
+std::string ReadBytes(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+void WriteBytesAt(const std::filesystem::path& p, std::streamoff at, const std::string& bytes) {
+    std::fstream f(p, std::ios::binary | std::ios::in | std::ios::out);
+    f.seekp(at);
+    f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// A damaged file is moved aside whole under a dated name and a fresh database takes its place,
+// so later values reach disk again; the outcome names both.
+TEST_F(PrefsStoreTest, DamagedFileIsMovedAsideAndAFreshOneMade) {
+    const std::vector<DamageCase> cases = {
+        {"not a database", [](const auto& f) { std::ofstream(f, std::ios::binary | std::ios::trunc) << std::string(4096, 'Z'); }},
+        {"garbage over the table pages", [](const auto& f) { WriteBytesAt(f, 4096, std::string(8192, '\x5a')); }},
+        {"header page only", [](const auto& f) { std::filesystem::resize_file(f, 1024); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(Folder());
+        {
+            PrefsStore s;
+            ASSERT_TRUE(s.Open(Folder()).persistent);
+            for (int i = 0; i < 300; ++i) s.SetString("k" + std::to_string(i), std::string(50, 'v'));
+            ASSERT_TRUE(s.Save().ok);
+            s.Close();  // checkpoints the WAL into the main file
+        }
+        const auto file = Folder() / PrefsStore::kFileName;
+        c.damage(file);
+        const std::string damaged = ReadBytes(file);
+
+        PrefsStore s;
+        auto r = s.Open(Folder());
+        ASSERT_TRUE(r.persistent) << r.error;
+        EXPECT_FALSE(r.damage.empty());
+        ASSERT_FALSE(r.movedAside.empty());
+        EXPECT_EQ(r.movedAside.parent_path(), Folder());
+        EXPECT_EQ(r.movedAside.filename().string().rfind(std::string(PrefsStore::kFileName) + ".corrupt-", 0), 0u);
+        EXPECT_EQ(ReadBytes(r.movedAside), damaged);  // kept whole for inspection
+        ASSERT_TRUE(s.LastOpen().has_value());
+        EXPECT_EQ(s.LastOpen()->movedAside, r.movedAside);
+        EXPECT_EQ(s.Count(), 0u);
+        s.SetInt("after", 7);
+        ASSERT_TRUE(s.Save().written);
+        s.Close();
+        PrefsStore again;
+        auto r2 = again.Open(Folder());
+        ASSERT_TRUE(r2.persistent);
+        EXPECT_TRUE(r2.movedAside.empty());  // the fresh file is sound
+        EXPECT_EQ(again.GetInt("after"), 7);
+    }
+}
+
+// Failures that are not damage (the folder cannot be used) never move anything.
+TEST_F(PrefsStoreTest, UnusableFolderMovesNothingAside) {
+    { std::ofstream(dir_ / "plainfile") << "x"; }
     PrefsStore s;
-    auto r = s.Open(Folder());
+    auto r = s.Open(dir_ / "plainfile");
     EXPECT_FALSE(r.persistent);
-    s.SetString("a", "b");
-    EXPECT_EQ(s.GetString("a"), "b");
-    ASSERT_TRUE(s.Save().ok);
-    std::ifstream in(Folder() / PrefsStore::kFileName, std::ios::binary);
-    std::string back((std::istreambuf_iterator<char>(in)), {});
-    EXPECT_EQ(back, junk);
+    EXPECT_TRUE(r.movedAside.empty());
+    EXPECT_EQ(ReadBytes(dir_ / "plainfile"), "x");
+    // No data folder at all: in memory, and nothing written anywhere relative.
+    auto none = s.Open({});
+    EXPECT_FALSE(none.persistent);
+    EXPECT_FALSE(std::filesystem::exists(PrefsStore::kFileName));
 }
 
 // A child saves, tells the parent, and is killed with SIGKILL: the saved values must be there.

@@ -112,3 +112,29 @@ TEST_F(InfraStateTest, ConfiguredDefaultAppliesUntilFirstSet) {
 }
 
 } // namespace
+
+namespace {
+
+// A run killed right after start must not come back as a new install or reuse its run number:
+// the run-start values are on disk as soon as they are marked, without any save by the caller.
+TEST_F(InfraStateTest, RunStartValuesReachDiskAtOnce) {
+    const int64_t t0 = 1700000000000;
+    (void)InfraStateLogic::MarkRunStart("1.2.0", t0);
+    EXPECT_FALSE(Store().IsDirty());
+    engine::PrefsStore onDisk;  // a second connection reads only what was committed
+    ASSERT_TRUE(onDisk.Open(dir_ / "prefs").persistent);
+    EXPECT_EQ(onDisk.GetString("zantic_long_first_run_unix_time_ms"), std::to_string(t0));
+    EXPECT_EQ(onDisk.GetInt("runs_seen"), 1);
+    EXPECT_EQ(onDisk.GetString("game.earliest_version"), "1.2.0");
+
+    // Numbers handed out later reach disk when their owner saves them (the sender does, before a post).
+    EXPECT_EQ(InfraStateLogic::GetRecordNumAndAdvance(), 0);
+    EXPECT_EQ(InfraStateLogic::GetTransmitNumAndAdvance(), 0);
+    EXPECT_TRUE(InfraStateLogic::SaveNumbers());
+    onDisk.Close();
+    ASSERT_TRUE(onDisk.Open(dir_ / "prefs").persistent);
+    EXPECT_EQ(onDisk.GetInt("records_sent"), 1);
+    EXPECT_EQ(onDisk.GetInt("transmits_sent"), 1);
+}
+
+} // namespace
