@@ -11,6 +11,15 @@ void DrawList::Add(const Mesh& mesh, const Affine& world, const Material& materi
     items_.push_back({&mesh, world, material, sortingOrder});
 }
 
+void DrawList::AddPolyline(const std::vector<Vec3>& points, bool closed, float widthPixels, const Affine& world,
+                           const Material& material, int sortingOrder) {
+    DrawItem item{nullptr, world, material, sortingOrder};
+    item.polyline = &points;
+    item.closed = closed;
+    item.widthPixels = widthPixels;
+    items_.push_back(std::move(item));
+}
+
 std::vector<const DrawItem*> DrawList::Sorted(const Camera& camera) const {
     struct Keyed {
         const DrawItem* item;
@@ -32,7 +41,12 @@ std::vector<const DrawItem*> DrawList::Sorted(const Camera& camera) const {
 }
 
 void DrawList::Render(Renderer& renderer, const Camera& camera) const {
-    for (const DrawItem* it : Sorted(camera)) renderer.DrawMesh(*it->mesh, it->world, it->material, camera);
+    for (const DrawItem* it : Sorted(camera)) {
+        if (it->polyline)
+            renderer.DrawPolyline(*it->polyline, it->closed, it->world, it->widthPixels, it->material, camera);
+        else if (it->mesh)
+            renderer.DrawMesh(*it->mesh, it->world, it->material, camera);
+    }
 }
 
 } // namespace engine

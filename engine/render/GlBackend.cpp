@@ -392,7 +392,6 @@ GlBackend::Batch GlBackend::BatchOf(const Material& material) const {
     case MaterialShader::Glass:
         put(0, material.GetColor("_BaseColor", material.color));
         b.params[4] = material.HasProperty("_TopColorStrength") ? material.GetFloat("_TopColorStrength") : -1.0f;
-        b.params[5] = material.GetFloat("_FinalAlpha", 1);
         break;
     case MaterialShader::Lens: b.params[0] = material.GetFloat("_LensStrength", 0.3f); break;
     case MaterialShader::Unlit:

@@ -46,7 +46,8 @@ void main() {
 
 // uP0: emission (rgb) and the part (0 core, 1 glow); uP1.x: in air; uP1.y: glow strength.
 // uv.x runs across the beam. Dark hues (blue, violet) are lifted toward white so they read on
-// a dark background; the core whitens with its brightness (a hot core), the glow keeps the hue.
+// a dark background; a core brighter than 1 whitens in its middle (a hot core), the glow keeps
+// the hue.
 constexpr const char* kBeam = R"(
 void main() {
     float d = clamp(abs(vUv.x * 2.0 - 1.0), 0.0, 1.0);
@@ -57,11 +58,11 @@ void main() {
     vec3 readable = mix(hue, vec3(1.0), lift) * m;
     vec3 c;
     if (uP0.w < 0.5) {
-        float body = 1.0 - smoothstep(0.45, 1.0, d);
+        float body = 0.85 * (1.0 - smoothstep(0.45, 1.0, d));
         float hot = 1.0 - smoothstep(0.0, 0.55, d);
-        c = readable * body + vec3(0.6 * m) * hot * hot;
+        c = readable * body + vec3(0.5 * max(m - 1.0, 0.0)) * hot * hot;
     } else {
-        float g = exp(-5.0 * d * d) * (1.0 - d);
+        float g = 0.3 * exp(-4.0 * d * d);
         float medium = uP1.x > 0.5 ? 1.0 : 0.6;
         c = readable * g * medium * uP1.y;
     }
@@ -69,16 +70,20 @@ void main() {
 }
 )";
 
-// uP0: base colour (may exceed 1 when lit); uP1.x: top colour strength (< 0: none); uP1.y: final
-// alpha. uv.y runs from the piece's bottom (0) to its top (1).
+// uP0: base colour (may exceed 1 when lit); uP1.x: top colour strength (< 0: none). The alpha is
+// the tint's (which carries the glass's fade). uv.y runs from the piece's bottom (0) to its top (1).
 constexpr const char* kGlass = R"(
 void main() {
     vec3 base = max(uP0.rgb, vec3(0.0));
     float top = max(uP1.x, 0.0);
     float y = clamp(vUv.y, 0.0, 1.0);
-    vec3 c = base * (0.8 + 0.3 * y) + vec3(0.12 * top * y);
+    // A lit glass (base above 1) shines through its fill, but the fill stays see-through: the
+    // brightness shows as a lighter tint, the rest is left to the glow and the light.
+    float m = max(max(base.r, base.g), base.b);
+    vec3 hue = m > 0.0 ? base / m : vec3(0.0);
+    vec3 c = hue * min(m, 1.0) * (0.55 + 0.15 * min(m, 3.0)) * (0.8 + 0.35 * y) + vec3(0.12 * top * y);
     if (uHasTex == 1) c *= texture(uTex, vUv).rgb;
-    oColor = vec4(c, vColor.a * uP1.y);
+    oColor = vec4(c, vColor.a);
 }
 )";
 
@@ -106,7 +111,7 @@ void main() {
     float src = mix(r, bent, 1.0 - smoothstep(0.55, 1.0, r));
     vec2 dir = r > 1e-5 ? p / r : vec2(1.0, 0.0);
     vec4 c = uHasTex == 1 ? texture(uTex, clamp(0.5 + dir * src * 0.5, 0.0, 1.0)) : vec4(0.0);
-    oColor = vec4(c.rgb * vColor.rgb, vColor.a);
+    oColor = vec4(c.rgb * vColor.rgb, c.a * vColor.a);
 }
 )";
 
@@ -170,7 +175,7 @@ vec3 ToneMap(vec3 c) {
     c = max(c, vec3(0.0));
     float m = max(max(c.r, c.g), c.b);
     if (m <= 1.0) return c;
-    return mix(c / m, vec3(1.0), (1.0 - 1.0 / m) * 0.6);
+    return mix(c / m, vec3(1.0), (1.0 - 1.0 / m) * 0.5);
 }
 void main() {
     vec4 s = texelFetch(uSrc, ivec2(gl_FragCoord.xy), 0);

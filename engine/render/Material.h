@@ -26,9 +26,9 @@ enum class BlendMode {
 enum class MaterialShader {
     Unlit,  // vertex colour x tint x texture
     Beam,   // a beam's core or glow across uv.x: "_EmissionColor", "_InAir", "_BeamPart" (0 core, 1 glow)
-    Glass,  // glass body: "_BaseColor" (HDR), "_TopColorStrength", "_FinalAlpha"; uv.y runs up the piece
+    Glass,  // glass body: "_BaseColor" (HDR), "_TopColorStrength"; alpha from the tint; uv.y runs up the piece
     Glow,   // a soft round sprite over uv (0..1): glow quads, lights, particles
-    Lens,   // gravitational lens over uv (0..1) sampling the texture: "_LensStrength"
+    Lens,   // gravitational lens over uv (0..1) sampling the texture: "_LensStrength" (Einstein radius, 0..1)
 };
 
 struct Material {

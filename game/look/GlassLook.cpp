@@ -124,26 +124,51 @@ void GlassLook::BuildMeshes() {
         if (!onFront) continue;
         for (size_t k = 0; k < 3; ++k) face.indices.push_back(static_cast<uint32_t>(md.triangles[i + k]));
     }
+    // uv.y runs from the face's bottom to its top (the shader's top colour and sheen).
+    float lo = 0, hi = 0;
+    for (size_t i = 0; i < face.vertices.size(); ++i) {
+        float y = face.vertices[i].position.y;
+        lo = i == 0 ? y : std::min(lo, y);
+        hi = i == 0 ? y : std::max(hi, y);
+    }
+    for (engine::Vertex& v : face.vertices) v.uv = {0.5f, hi > lo ? (v.position.y - lo) / (hi - lo) : 0.5f};
     ShapeOutline outline = glass_->GetPoints(glass_->circle_npoints_mesh);
-    engine::Mesh edge;
-    for (size_t i = 0; i + 1 < outline.points.size(); ++i)
-        edge.Append(engine::Mesh::Line(outline.points[i], outline.points[i + 1], 0.04f, engine::Color::White(),
-                                       engine::Color::White()));
+    std::vector<engine::Vec3> loop;
+    for (engine::Vec2 p : outline.points)
+        if (loop.empty() || std::hypot(p.x - loop.back().x, p.y - loop.back().y) > 1e-5f) loop.push_back({p.x, p.y, 0});
+    if (loop.size() > 2 && std::hypot(loop.front().x - loop.back().x, loop.front().y - loop.back().y) < 1e-5f) loop.pop_back();
 
     auto make = [&](const char* name, engine::Mesh mesh, int order) { return &AddMeshChild(Owner(), name, std::move(mesh), order); };
     body_ = make("GlassBody", std::move(face), 1);
-    edge_ = make("GlassEdge", std::move(edge), 2);
+    engine::SceneObject& edgeObj = engine::SceneObject::Create("GlassEdge", &Owner());
+    (void)edgeObj.SetParent(&Owner(), false);  // a new child: never refused
+    edge_ = &edgeObj.AddComponent<PolylineRenderer>();
+    edge_->points = std::move(loop);
+    edge_->closed = true;
+    edge_->widthPixels = edgeWidthPixels;
+    edge_->sortingOrder = 2;
     glow_ = make("GlowQuad", engine::Mesh::Disc(glowRadius, 48, engine::Color::White()), 0);
     for (engine::Vertex& v : glow_->mesh.vertices) {  // soft edge: full in the middle, clear at the rim
         float r = std::sqrt(v.position.x * v.position.x + v.position.y * v.position.y) / glowRadius;
         v.color.a = std::clamp(1 - r, 0.0f, 1.0f);
     }
+    glow_->material.shader = engine::MaterialShader::Glow;
     glow_->material.blend = engine::BlendMode::Additive;
     glow_->enabled = false;
+    // The scene light: a wide soft pool of the glass's colour on the board around it.
+    lightMR_ = make("GlassLight", engine::Mesh::Disc(lightRadius, 48, engine::Color::White()), -1);
+    for (engine::Vertex& v : lightMR_->mesh.vertices) {
+        float r = std::sqrt(v.position.x * v.position.x + v.position.y * v.position.y) / lightRadius;
+        v.color.a = std::clamp(1 - r, 0.0f, 1.0f);
+    }
+    lightMR_->material.shader = engine::MaterialShader::Glow;
+    lightMR_->material.blend = engine::BlendMode::Additive;
+    lightMR_->enabled = false;
     if (glass_->IsMirror) {
         body_->material.color = {0.82f, 0.88f, 0.95f, 0.9f};
         edge_->material.color = {1, 1, 1, 1};
     } else {
+        body_->material.shader = engine::MaterialShader::Glass;
         SetGlassColor({0.5f, 0.5f, 0.5f, 1}, std::nullopt, 0);
     }
     if (!GameConf().lens_glow || glass_->IsMirror) glow_->Owner().SetActive(false);
@@ -156,6 +181,17 @@ void GlassLook::LateUpdate() {
     GlassTint t = HandleMaterialColors(*glass_);
     if (glass_->HasLight) light_ = {t.lightOn, t.color, t.lightIntensity};
     SetGlassColor(t.color, t.topColorStrength, t.intensity);
+    ShowLight();
+}
+
+void GlassLook::ShowLight() {
+    if (!lightMR_) return;
+    lightMR_->enabled = light_.enabled && light_.intensity > 0;
+    if (!lightMR_->enabled) return;
+    // The light's intensity against the brightest a glass can shine (one beam of intensity 1).
+    float k = std::clamp(light_.intensity / std::max(glass_->MaxLightIntensity, 1e-3f), 0.0f, 1.5f);
+    engine::Color c = Displayable(light_.color);
+    lightMR_->material.color = {c.r * lightStrength * k, c.g * lightStrength * k, c.b * lightStrength * k, 1};
 }
 
 void GlassLook::SetGlassColor(engine::Color color, std::optional<float> topColorStrength, float intensity) {

@@ -7,6 +7,11 @@
 // brightness replaced by clamp(3 × Σ intensity × value, 0.5, 3) (a high-dynamic-range colour),
 // and its light shines with MaxLightIntensity × √(largest intensity × value). The material is
 // touched only when the applied colour changes. Mirrors keep their own look and no glow.
+//
+// Drawn as: the body (glass shader: the tint, brighter than 1 when lit, so it blooms), an
+// outline `edgeWidthPixels` wide on screen whatever the piece's scale, the glow quad, and the
+// scene light as a wide soft pool of the light's colour on the board, as strong as the
+// light's intensity against `MaxLightIntensity`.
 #pragma once
 
 #include "engine/core/Component.h"
@@ -18,6 +23,7 @@ namespace Solvane {
 
 class Glass;
 class MeshRenderer;
+class PolylineRenderer;
 
 // The look one frame's beam record gives a glass.
 struct GlassTint {
@@ -40,6 +46,9 @@ public:
     float bodyAlpha = 0.35f;     // alpha of the glass body while opaque
     float glowQuadMRAlpha = 0.35f;  // the glow material's base alpha
     float glowRadius = 0.6f;     // glow quad radius at full scale
+    float edgeWidthPixels = 2.5f;  // outline width on screen (design pixels)
+    float lightRadius = 1.6f;    // reach of the scene light's pool
+    float lightStrength = 0.22f; // the pool's brightness at full light
 
     // The tint of a glass for its current beam record.
     static GlassTint HandleMaterialColors(const Glass& glass);
@@ -52,6 +61,8 @@ public:
     int MaterialChanges() const { return changes_; }
     MeshRenderer* Body() const { return body_; }
     MeshRenderer* GlowQuad() const { return glow_; }
+    PolylineRenderer* Edge() const { return edge_; }
+    MeshRenderer* LightPool() const { return lightMR_; }
 
     // --- Operations ---
     // Below 0 opaque; from 0 up fading with that alpha (the glass's collider follows).
@@ -66,10 +77,12 @@ protected:
 private:
     void BuildMeshes();
     void ApplyAlpha();
+    void ShowLight();
 
     Glass* glass_ = nullptr;                       // the glass on this object
     MeshRenderer* body_ = nullptr;                 // filled outline
-    MeshRenderer* edge_ = nullptr;                 // outline strip
+    PolylineRenderer* edge_ = nullptr;             // outline, pixel-wide
+    MeshRenderer* lightMR_ = nullptr;              // the scene light's pool
     MeshRenderer* glow_ = nullptr;                 // glow quad (additive disc)
     GlassLight light_;                             // scene light
     std::optional<engine::Color> prevGlassColor_;  // last applied colour

@@ -19,7 +19,8 @@ bool GravLensing::CreateTexture(engine::Renderer& renderer) {
     if (texture_.Valid()) return true;
     texture_ = renderer.CreateRenderTexture(kTextureSize, kTextureSize);
     lensCam_.orthographic = true;
-    // A unit disc whose texture coordinates bunch toward the middle: a magnifying lens.
+    plainDisc_ = engine::Mesh::Disc(0.5f, 64);
+    // Without shaders: a unit disc whose texture coordinates bunch toward the middle, a magnifier.
     lensMesh_ = engine::Mesh::Disc(0.5f, 48);
     for (engine::Vertex& v : lensMesh_.vertices) {
         float r = std::sqrt(v.position.x * v.position.x + v.position.y * v.position.y) * 2;
@@ -52,7 +53,9 @@ void GravLensing::Deactivate() {
     DebugX::Log("GravLens deactivated");
 }
 
-void GravLensing::LateUpdate() {
+void GravLensing::LateUpdate() { Follow(); }
+
+void GravLensing::Follow() {
     std::vector<BlackHole*> holes = BlackHole::AllActive();
     if (holes.empty()) {
         if (lastHolePos_) Deactivate();
@@ -71,16 +74,24 @@ void GravLensing::LateUpdate() {
 void GravLensing::Render(engine::Renderer& renderer, const engine::Camera& mainCamera, engine::World& world) {
     if (!shown_ || !texture_.Valid()) return;
     if (!renderer.SetTarget(&texture_).ok) return;
-    renderer.Clear({0, 0, 0, 0});
-    RenderWorld(renderer, lensCam_, world);
+    renderer.Clear(backgroundColor);
+    RenderPass background;
+    background.maxQueue = kLensQueue - 1;
+    RenderWorld(renderer, lensCam_, world, background);
     (void)renderer.SetTarget(nullptr);
     engine::Material m;
     m.texture = &texture_;
     m.blend = engine::BlendMode::Alpha;
-    m.renderQueue = 20;
+    m.renderQueue = kLensQueue;
+    const bool shaders = renderer.Backend() == engine::RenderBackendKind::OpenGL;
+    if (shaders) {
+        m.shader = engine::MaterialShader::Lens;
+        m.SetFloat("_LensStrength", lensStrength);
+    }
     float s = 2 * radius_;
-    renderer.DrawMesh(lensMesh_, engine::Affine::FromTRS({position_.x, position_.y, 0}, engine::Quat::Identity(), {s, s, 1}),
-                      m, mainCamera);
+    renderer.DrawMesh(shaders ? plainDisc_ : lensMesh_,
+                      engine::Affine::FromTRS({position_.x, position_.y, 0}, engine::Quat::Identity(), {s, s, 1}), m,
+                      mainCamera);
 }
 
 } // namespace Solvane

@@ -14,16 +14,23 @@
 #include "engine/core/SceneObject.h"
 #include "engine/render/Renderer.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace Solvane {
+
+float LevelPixelsPerUnit(engine::Viewport viewport) {
+    if (viewport.width <= 0 || viewport.height <= 0) return kDesignPixelsPerUnit;
+    return std::min(float(viewport.width) / kDesignWidth, float(viewport.height) / kDesignHeight);
+}
 
 engine::Camera LevelCamera(engine::Viewport viewport) {
     engine::Camera cam;
     cam.position = {0, 0, -10};
-    // Vertical field of view showing 12 world units at the plane for a 960-pixel height, so
-    // pixels keep their size when the window is taller or shorter.
-    float halfHeight = 6.0f * (viewport.height > 0 ? viewport.height / 960.0f : 1.0f);
+    // The design area fits the target: the vertical field of view shows the target's height
+    // at the fitted scale, at the plane 10 units away.
+    float halfHeight = (viewport.height > 0 ? float(viewport.height) : 960.0f) / LevelPixelsPerUnit(viewport) * 0.5f;
     cam.fieldOfView = 2 * std::atan(halfHeight / 10.0f) * 57.29578f;
     return cam;
 }
@@ -75,12 +82,19 @@ void LevelView::Render(engine::Renderer& renderer) {
     engine::Camera cam = LevelCamera(renderer.TargetSize());
     engine::Vec3 shake = SolvaneShakeEffects::CameraOffset();
     cam.position = cam.position + engine::Vec3{shake.x, shake.y, 0};
+    const float lineScale = LevelPixelsPerUnit(renderer.TargetSize()) / kDesignPixelsPerUnit;
+    // The background, the lens over it, then everything else.
     renderer.Clear(kBackground);
-    RenderWorld(renderer, cam, engine_->GetWorld());
+    RenderPass background{std::numeric_limits<int>::min(), kLensQueue - 1, lineScale};
+    RenderWorld(renderer, cam, engine_->GetWorld(), background);
     if (GravLensing* lens = GravLensing::instance.Get()) {
-        if (!lens->HasTexture()) (void)lens->CreateTexture(renderer);
+        // The first frame drawn makes the texture; the lens then finds its hole at once.
+        if (!lens->HasTexture() && lens->CreateTexture(renderer)) lens->Follow();
+        lens->backgroundColor = kBackground;
         lens->Render(renderer, cam, engine_->GetWorld());
     }
+    RenderPass scene{kLensQueue, std::numeric_limits<int>::max(), lineScale};
+    RenderWorld(renderer, cam, engine_->GetWorld(), scene);
 }
 
 } // namespace Solvane

@@ -30,13 +30,22 @@ namespace Solvane {
 class LevelSerializer;
 class Lines2Renderer;
 
-// The camera framing the level plane for a target of this size: 960 pixels span 12 world units.
+// The design area every level is laid out in: 6.75 x 12 world units, 540 x 960 pixels.
+inline constexpr float kDesignWidth = 6.75f;
+inline constexpr float kDesignHeight = 12;
+inline constexpr float kDesignPixelsPerUnit = 80;
+
+// Pixels per world unit that fit the design area into a target: a larger, high-DPI or taller
+// window shows the level larger, never smaller (80 at 540 x 960).
+float LevelPixelsPerUnit(engine::Viewport viewport);
+// The camera framing the level plane for a target of this size: the design area fitted and
+// centred; a target of another shape shows more around it.
 engine::Camera LevelCamera(engine::Viewport viewport);
 
 class LevelView {
 public:
-    // Background of the board.
-    static constexpr engine::Color kBackground{0.035f, 0.04f, 0.075f, 1};
+    // Background of the board (under the background pictures, when there are any).
+    static constexpr engine::Color kBackground{0.03f, 0.032f, 0.05f, 1};
 
     // An engine on a manual clock at 60 frames per second; `realClock` uses the system clock
     // (a live window).

@@ -15,6 +15,18 @@ namespace {
 constexpr const char* kBox = "Box";
 constexpr const char* kGlow = "Glow";
 
+// A soft strip across local x (-0.5 .. 0.5), along local y: opaque on its centre line, clear
+// at its sides; uv.x runs across it. The beam shader shapes it further; without shaders the
+// vertex alpha alone makes a linear fall-off.
+engine::Mesh GlowStrip() {
+    engine::Mesh m;
+    for (float y : {-0.5f, 0.5f})
+        for (float x : {-0.5f, 0.0f, 0.5f})
+            m.vertices.push_back({{x, y, -0.5f}, {1, 1, 1, x == 0.0f ? 1.0f : 0.0f}, {x + 0.5f, y + 0.5f}});
+    m.indices = {0, 1, 4, 0, 4, 3, 1, 2, 5, 1, 5, 4};
+    return m;
+}
+
 // A high-dynamic-range colour shown on an 8-bit target: scaled down to its brightest channel,
 // so a bright violet stays violet instead of clipping toward magenta.
 engine::Color Clamp01(engine::Color c) {
@@ -35,7 +47,8 @@ void Lines2Renderer::Awake() {
     // faces would add onto it, so the front face alone stands for the box.
     cubeMesh_ = engine::Mesh::Quad({1, 1});
     for (engine::Vertex& v : cubeMesh_.vertices) v.position.z = -0.5f;
-    glowMesh_ = engine::Mesh::GlowLine({0, -0.5f}, {0, 0.5f}, 1, std::max(1.0f, glowWidth), engine::Color::White());
+    glowMesh_ = GlowStrip();
+    lineMat.shader = engine::MaterialShader::Beam;
     lineMat.blend = engine::BlendMode::Additive;
     lineMat.renderQueue = 10;
 }
@@ -132,17 +145,28 @@ void Lines2Renderer::ColorizeSegmentObject(const LineObj& line, engine::SceneObj
     engine::Color c = *line.color;
     float k = EmmisionMult * line.intensity;
     engine::Color emission{c.r * k, c.g * k, c.b * k, 1};
+    if (glow) {  // the glow widens with the beam's intensity
+        engine::Transform& t = glow->Owner().GetTransform();
+        engine::Vec3 s = t.LocalScale();
+        t.SetLocalScale({radius * GlowScale(line.intensity), s.y, s.z});
+    }
     for (MeshRenderer* mr : {box, glow}) {
         if (!mr) continue;
         mr->material.SetColor("_BaseColor", {c.r, c.g, c.b, 0});
         mr->material.SetColor("_EmissionColor", emission);
         mr->material.SetFloat("_InAir", line.InAir ? 1.0f : 0.0f);
+        mr->material.SetFloat("_BeamPart", mr == box ? 0.0f : 1.0f);
         // Core and glow add up: together they reach the emission colour, never past it, so
         // overlapping additive layers do not wash a hue out.
         engine::Color tint = Clamp01(emission);
         float share = mr == box ? 0.8f : 0.2f;
         mr->material.color = {tint.r * share, tint.g * share, tint.b * share, 1};
     }
+}
+
+float Lines2Renderer::GlowScale(float intensity) const {
+    float i = std::isfinite(intensity) ? std::clamp(intensity, 0.0f, 2.5f) : 0.0f;
+    return std::max(glowWidth, 1.0f) * (0.4f + 0.6f * i);
 }
 
 void Lines2Renderer::PositionSegmentObject(engine::SceneObject& obj, engine::Vec3 from, engine::Vec3 to) {

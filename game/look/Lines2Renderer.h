@@ -11,7 +11,10 @@
 // box child at local (0, 1, 0) and scale (radius, 1, radius). The net placement: a box centred
 // on the segment's midpoint, its long axis along the segment, as long as the segment.
 // Material properties: "_BaseColor" = (rgb, 0), "_EmissionColor" = rgb × EmmisionMult ×
-// intensity with alpha 1, "_InAir" = 1 or 0; the box's additive tint is the emission.
+// intensity with alpha 1, "_InAir" = 1 or 0, "_BeamPart" 0 (core) or 1 (glow). The beam shader
+// draws the box as a hot core and a second, wider strip as the glow; the glow's width grows with
+// the intensity (`GlowScale`) and both brighten with the emission, which may exceed 1 and then
+// blooms. Without shaders both are additive tints of the emission scaled to a displayable colour.
 #pragma once
 
 #include "game/board/Lines2.h"
@@ -36,7 +39,7 @@ public:
     engine::Material lineMat;     // the beam material
     float radius = 0.05f;         // beam thickness
     float EmmisionMult = 2;       // emission strength factor
-    float glowWidth = 5;          // glow width in beam thicknesses (0: no glow)
+    float glowWidth = 8;          // glow width in beam thicknesses at intensity 1 (0: no glow)
 
     // --- Reads ---
     // The pool, entry i showing segment i.
@@ -61,6 +64,8 @@ public:
     void SetupLine(const LineObj& line, engine::SceneObject& obj);
     // The same with the pooled object of that index.
     void SetupLine(const LineObj& line, size_t index);
+    // Width of the glow, in beam thicknesses, for a segment of this intensity.
+    float GlowScale(float intensity) const;
     // Places a display object as the box from `from` to `to`.
     static void PositionSegmentObject(engine::SceneObject& obj, engine::Vec3 from, engine::Vec3 to);
 

@@ -58,11 +58,17 @@ engine::Mesh PieceMeshes::StarShape(float r) {
     return m;
 }
 
-void RenderWorld(engine::Renderer& renderer, const engine::Camera& camera, engine::World& world) {
+void RenderWorld(engine::Renderer& renderer, const engine::Camera& camera, engine::World& world, const RenderPass& pass) {
+    auto inPass = [&](const engine::Material& m) { return m.renderQueue >= pass.minQueue && m.renderQueue <= pass.maxQueue; };
     engine::DrawList list;
     for (MeshRenderer* mr : world.FindObjectsOfType<MeshRenderer>()) {
-        if (!mr->enabled || mr->mesh.indices.empty() || !mr->Owner().ActiveInHierarchy()) continue;
+        if (!mr->enabled || mr->mesh.indices.empty() || !inPass(mr->material) || !mr->Owner().ActiveInHierarchy()) continue;
         list.Add(mr->mesh, engine::PlacementOf(mr->Owner().GetTransform()), mr->material, mr->sortingOrder);
+    }
+    for (PolylineRenderer* pr : world.FindObjectsOfType<PolylineRenderer>()) {
+        if (!pr->enabled || pr->points.size() < 2 || !inPass(pr->material) || !pr->Owner().ActiveInHierarchy()) continue;
+        list.AddPolyline(pr->points, pr->closed, pr->widthPixels * pass.lineScale,
+                         engine::PlacementOf(pr->Owner().GetTransform()), pr->material, pr->sortingOrder);
     }
     list.Render(renderer, camera);
 }

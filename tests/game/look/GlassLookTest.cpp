@@ -92,6 +92,47 @@ TEST_F(GlassLookFixture, MaterialTouchedOnlyOnChangeAndGlowFollowsTheBeams) {
     EXPECT_TRUE(Near(look.Body()->material.GetColor("_BaseColor"), {1.5f, 0, 0, 1}));
 }
 
+TEST_F(GlassLookFixture, TheSceneLightIsDrawnWhileBeamsReachTheGlass) {
+    Glass& g = MakeGlass();
+    GlassLook& look = *g.GetComponent<GlassLook>();
+    ASSERT_NE(look.LightPool(), nullptr);
+    EXPECT_FALSE(look.LightPool()->enabled);  // dark glass: no light
+    LightSource& blue = Source({0, 0, 1, 1});
+    Step(5);
+    blue.ApplyColorId(ColorID::Blue);  // after its start, which applies its own id
+    g.HitByLight(blue, 1, {1, 0});
+    Step();
+    ASSERT_TRUE(look.LightPool()->enabled);
+    const engine::Color pool = look.LightPool()->material.color;
+    EXPECT_GT(pool.b, 0.1f);  // the light's colour, as strong as its intensity allows
+    EXPECT_LT(pool.r, 1e-4f);
+    EXPECT_EQ(look.LightPool()->material.blend, engine::BlendMode::Additive);
+    // A weaker beam: a weaker light.
+    g.ClearColors();
+    g.HitByLight(blue, 0.2f, {1, 0});
+    Step();
+    EXPECT_LT(look.LightPool()->material.color.b, pool.b);
+    g.HitByLight(blue, 0, {1, 0});
+    g.ClearColors();
+    Step();
+    EXPECT_FALSE(look.LightPool()->enabled);
+}
+
+TEST_F(GlassLookFixture, OutlineIsAClosedLoopOfConstantScreenWidth) {
+    auto pieces = Build({{"glass_prism", 0, 0, 0, 3, 3}, {"glass_circle", 2, 0}});
+    DressBoard(*root_);
+    Step();
+    for (engine::SceneObject* p : pieces) {
+        const PolylineRenderer* edge = p->GetComponent<GlassLook>()->Edge();
+        ASSERT_NE(edge, nullptr);
+        EXPECT_TRUE(edge->closed);
+        EXPECT_FLOAT_EQ(edge->widthPixels, p->GetComponent<GlassLook>()->edgeWidthPixels);  // not scaled with the piece
+        const engine::Vec3 a = edge->points.front(), b = edge->points.back();
+        EXPECT_GT(std::hypot(a.x - b.x, a.y - b.y), 1e-4f);  // the closing point is not repeated
+    }
+    EXPECT_EQ(pieces[0]->GetComponent<GlassLook>()->Edge()->points.size(), 3u);
+}
+
 TEST_F(GlassLookFixture, NoGlowWhenSwitchedOff) {
     GameConf().lens_glow = false;
     Glass& g = MakeGlass();

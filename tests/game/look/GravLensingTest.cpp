@@ -67,6 +67,7 @@ TEST_F(LensFixture, DrawsTheAreaAroundTheHoleBack) {
     auto& quad = engine::SceneObject::Create("Bright", root_).AddComponent<MeshRenderer>();
     quad.mesh = engine::Mesh::Quad({0.8f, 0.8f});
     quad.material.color = engine::Color::White();
+    quad.material.renderQueue = kBackgroundQueue;  // the lens shows the background
     renderer_->Clear(engine::Color::Black());
     lens_->Render(*renderer_, cam, engine_->GetWorld());
     EXPECT_GT(renderer_->ReadPixels().CountDifferent({0, 0, 0, 255}), 0u);
