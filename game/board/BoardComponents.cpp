@@ -1,6 +1,7 @@
 #include "game/board/BoardComponents.h"
 
 #include "game/board/Collider2D.h"
+#include "game/board/DragableWithRuler.h"
 #include "game/board/Glass.h"
 #include "game/board/LightAffectors.h"
 #include "game/board/LightCollector.h"
@@ -115,6 +116,11 @@ void RegisterBoardComponents() {
         .Field("DirStep", &BlackHole::DirStep);
     reg.Register<Wall>("Wall");
     reg.Register<Pin>("Pin");
+    reg.Register<DragableWithRuler>("DragableWithRuler")
+        .Field("item_code", &DragableWithRuler::item_code)
+        .Field("IsInteractive", &DragableWithRuler::IsInteractive)
+        .Field("AllowMoves", &DragableWithRuler::AllowMoves)
+        .Field("AllowRotates", &DragableWithRuler::AllowRotates);
 }
 
 void ApplyColorChange(ColorID colorId, engine::SceneObject& piece) {
@@ -128,7 +134,23 @@ void ApplyColorChange(ColorID colorId, engine::SceneObject& piece) {
     } else if (auto* lc = piece.GetComponentInChildren<LightCollector>(true)) {
         lc->ApplyColorId(colorId);
     }
+    if (auto* dragable = piece.GetComponent<DragableWithRuler>()) dragable->ApplyColorId(colorId);
     LightSource::SetDirty();
+}
+
+std::optional<ColorID> GetColorID(const engine::SceneObject& piece) {
+    if (const Glass* glass = piece.GetComponentInChildren<Glass>(true))
+        return static_cast<ColorID>(glass->IsColoredSemiReflective ? glass->ReflectedColor : glass->ColoredGlassId);
+    if (const LightCollector* lc = piece.GetComponentInChildren<LightCollector>(true))
+        return static_cast<ColorID>(lc->ColorIDField);
+    if (const LightSource* source = piece.GetComponentInChildren<LightSource>(true)) return source->ColorID;
+    if (piece.GetComponentInChildren<Wall>(true) || piece.GetComponentInChildren<Pin>(true) ||
+        piece.GetComponentInChildren<Portal>(true) || piece.GetComponentInChildren<BlackHole>(true) ||
+        piece.GetComponentInChildren<CompositeGlass>(true) ||
+        piece.GetComponentInChildren<OneDirectionalMirrorMarker>(true) ||
+        piece.Layer() == engine::Layers::NameToLayer("Star"))
+        return std::nullopt;
+    throw std::invalid_argument("unexpected scene object to take a colour from: " + piece.Name());
 }
 
 void ResetLightState() {

@@ -15,6 +15,12 @@
 // The catalogue maps each item code to a piece template: `<templates>/<item_code>.json`.
 // Portals pair by code: each "<stem>_a" links with the first unused "<stem>_b", in file order;
 // a portal left without a partner stays unlinked (the tracer treats it as a wall).
+//
+// The writer (LevelWriter.cpp) turns pieces back into a level file: each piece's item code (its
+// DragableWithRuler), name as uid, world x and y, world z rotation in [0, 360), local scale and
+// colour (GetColorID). Read under an unrotated board root, a written board reads back to the
+// same poses, scales, colours and portal pairs. `ApplyLevel` is the loader's entry: it replaces
+// the board under the board root and reports a file that cannot be used instead of throwing.
 #pragma once
 
 #include "engine/core/FieldCodec.h"
@@ -94,6 +100,33 @@ public:
     // The uid of a piece and the piece of a uid, from the last read with recording data.
     const std::map<const engine::SceneObject*, std::string>& GoToUid() const { return goToUid_; }
     const std::map<std::string, engine::SceneObject*>& UidToGo() const { return uidToGo_; }
+    // ---- Writer and board root (LevelWriter.cpp) ----
+    // The board root ApplyLevel builds under (null: none; ApplyLevel then refuses).
+    void SetDeserializationRoot(engine::SceneObject* root) { root_ = root; }
+    engine::SceneObject* DeserializationRoot() const { return root_; }
+    // Destroys the root's children, then builds the file under it. On any failure reports
+    // "shared_levels.deserialize_err", destroys the root's children again and returns none.
+    std::optional<std::vector<engine::SceneObject*>> ApplyLevel(std::string_view jsonContent, bool fromCdn,
+                                                               bool takeRecordingData);
+    // The level file of the current board: PrepareUIDs, then Serialize. `record` is the
+    // recording's JSON form (null: none). Throws for a piece without item code or known colour.
+    std::string SerializeCurrentLevel(const std::vector<engine::SceneObject*>& pieces, const engine::Json& record);
+    // The plain envelope of the pieces, compact. Pieces need a uid (PrepareUIDs or a read).
+    std::string Serialize(const std::vector<engine::SceneObject*>& pieces, const engine::Json& record) const;
+    // Both uid maps rebuilt from the pieces' names (a later piece of a name takes the name).
+    void PrepareUIDs(const std::vector<engine::SceneObject*>& pieces);
+    // The first DragableWithRuler's item code; throws std::invalid_argument when there is none.
+    static std::string GetItemCode(const engine::SceneObject& piece);
+    // The world rotation's angle about z, in degrees within [0, 360).
+    static float GetZRotation(const engine::SceneObject& piece);
+    // A piece's uid; throws std::out_of_range "GO '<piece>' not found in dict: ..." when unknown.
+    std::string GetUID(const engine::SceneObject* piece) const;
+    // The piece of a uid; throws std::out_of_range "uid '<uid>' not found in dict: ..." when unknown.
+    engine::SceneObject* GetByUID(const std::string& uid) const;
+    // The writer's screen in pixels (written, not read).
+    int ScreenWidth = 540;
+    int ScreenHeight = 960;
+
     // Errors of the last Deserialize.
     const std::vector<std::string>& LastErrors() const { return errors_; }
     // The recording of the last read with recording data (null when none).
@@ -109,6 +142,7 @@ private:
     std::map<std::string, engine::SceneObject*> uidToGo_;
     std::vector<std::string> errors_;
     engine::Json record_;
+    engine::SceneObject* root_ = nullptr;  // board root of ApplyLevel
 };
 
 } // namespace Solvane
