@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <mutex>
 #include <sstream>
 
@@ -13,6 +14,11 @@ namespace {
 std::mutex& Mu() { static std::mutex m; return m; }
 std::optional<std::filesystem::path>& RootSlot() { static std::optional<std::filesystem::path> r; return r; }
 std::string& PlatformSlot() { static std::string p = "android"; return p; }
+struct MountPoint {
+    std::filesystem::path folder;  // where the names under the prefix live
+    std::string extension;         // appended to the file name
+};
+std::map<std::string, MountPoint>& Mounts() { static std::map<std::string, MountPoint> m; return m; }
 } // namespace
 
 std::filesystem::path TextResources::Root() {
@@ -24,6 +30,12 @@ std::filesystem::path TextResources::Root() {
 void TextResources::SetRoot(const std::filesystem::path& root) {
     std::lock_guard lock(Mu());
     RootSlot() = root;
+}
+
+void TextResources::Mount(const std::string& prefix, const std::filesystem::path& folder, const std::string& extension) {
+    std::lock_guard lock(Mu());
+    if (folder.empty()) Mounts().erase(prefix);
+    else Mounts()[prefix] = {folder, extension};
 }
 
 std::string TextResources::Platform() {
@@ -44,6 +56,14 @@ std::optional<std::filesystem::path> TextResources::Resolve(const std::string& n
     for (const auto& part : rel) {
         std::string s = part.string();
         if (s.empty() || s == "." || s == "..") return std::nullopt;
+    }
+    {
+        std::lock_guard lock(Mu());
+        for (const auto& [prefix, mount] : Mounts()) {
+            if (name.size() <= prefix.size() + 1 || name.compare(0, prefix.size(), prefix) != 0 || name[prefix.size()] != '/')
+                continue;
+            return mount.folder / (name.substr(prefix.size() + 1) + mount.extension);
+        }
     }
     return Root() / rel;
 }

@@ -2,7 +2,8 @@
 // level_sets.<platform>, json_levels/<name>), read by name from one root folder.
 // A name is a relative path of plain segments: empty, absolute, "." / ".." segments, backslashes
 // and NUL are refused, so a lookup never leaves the root. The root is "resources" in the assets
-// root (engine/platform/AssetsFolder.h) unless SetRoot.
+// root (engine/platform/AssetsFolder.h) unless SetRoot. A mounted folder serves the names under
+// its prefix instead ("json_levels/level_001" -> <folder>/level_001.json), with the same checks.
 #pragma once
 
 #include <filesystem>
@@ -20,6 +21,8 @@ public:
 
     static std::filesystem::path Root();
     static void SetRoot(const std::filesystem::path& root);
+    // Serves "<prefix>/<rest>" from `folder`/<rest><extension>; an empty folder removes the mount.
+    static void Mount(const std::string& prefix, const std::filesystem::path& folder, const std::string& extension = "");
 
     // The platform whose shipped resources are read: "android" (default) or "ios".
     static std::string Platform();

@@ -3,6 +3,7 @@
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Time.h"
 #include "framework/analytics/FPSService.h"
+#include "game/look/Orb.h"
 
 namespace Solvane {
 
@@ -21,7 +22,11 @@ Zantic::Zanlib::FPSService& Stats() { return Zantic::Zanlib::FPSService::Instanc
 
 float FrameStart::FrameStartTime() { return StartSlot(); }
 
-void FrameStart::Update() { StartSlot() = Now(); }
+void FrameStart::Update() {
+    StartSlot() = Now();
+    // Before the first orb counts itself: the win test reads this frame's counts only.
+    Orb::ResetCounters();
+}
 
 void FrameEnd::Update() { Stats().UpdateEnd(StartSlot(), Now()); }
 void FrameEnd::LateUpdate() { Stats().LateUpdateEnd(StartSlot(), Now()); }

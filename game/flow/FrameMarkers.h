@@ -1,7 +1,7 @@
 // FrameMarkers.h: the game scene's frame-start and frame-end markers.
 //
-// FrameStart runs before every other per-frame step and stores the frame's start (the engine's
-// real-time clock since start-up). FrameEnd runs after every other step and feeds the frame
+// FrameStart runs before every other per-frame step, stores the frame's start (the engine's
+// real-time clock since start-up) and zeroes the orb counters the win test reads. FrameEnd runs after every other step and feeds the frame
 // statistics (FPSService) with the phase ends: after the script update, in the late step, before
 // and after rendering, and at the very end of the frame. Each phase is fed exactly once per frame.
 #pragma once

@@ -16,11 +16,10 @@
 #include "framework/boot/ZanlibInfraServiceManager.h"
 #include "framework/device/AppInfo.h"
 #include "framework/device/PrivacySystem.h"
-#include "framework/state/LevelMapManager.h"
 #include "game/flow/DeepLinkHandlers.h"
 #include "game/flow/FrameMarkers.h"
+#include "game/flow/GameScene.h"
 
-#include <memory>
 
 namespace Solvane {
 
@@ -92,28 +91,10 @@ void Z::BuildFirstScene(engine::World& world) {
         world.CreateObject("GameClock", &root).AddComponent<GameClock>();
         engine::SceneObject& game = world.CreateObject("Game", nullptr, &scene);
         world.CreateObject("FrameStart", &game).AddComponent<FrameStart>();
+        BuildGameObjects(world, game);
         world.CreateObject("FrameEnd", &game).AddComponent<FrameEnd>();
     });
     GameDeepLinks::Register();
-    CreateLevelMap();
-}
-
-// The level loader's creation step will do this (with the game's table of level maps, empty
-// today); until it exists the level map is made right after the start-up objects, when the
-// configuration's local settings and the framework state are ready.
-void Z::CreateLevelMap() {
-    // Held for the run; Instance is cleared before the map goes at process exit.
-    struct Holder {
-        std::unique_ptr<LevelMapManager> map;
-        ~Holder() {
-            if (LevelMapManager::Instance == map.get()) LevelMapManager::Instance = nullptr;
-        }
-    };
-    static Holder holder;
-    if (holder.map) return;
-    holder.map = std::make_unique<LevelMapManager>(std::map<std::string, std::vector<std::string>>{});
-    LevelMapManager::Instance = holder.map.get();
-    holder.map->AwakeInit();
 }
 
 } // namespace Solvane

@@ -32,11 +32,8 @@ public:
     // Hooks and component types; once per process (later calls do nothing).
     static void Register();
     // The first scene and its start-up objects: bootstrap, privacy system, service manager, hub,
-    // game clock, frame markers. `world` is the running engine's.
+    // game clock, frame markers, and the game's objects. `world` is the running engine's.
     static void BuildFirstScene(engine::World& world);
-    // The run's level map, made and loaded once (later calls keep it); the level loader takes
-    // this over when it exists.
-    static void CreateLevelMap();
 };
 
 } // namespace Solvane

@@ -1,0 +1,103 @@
+#include "app/GameWindow.h"
+
+#include "app/RunSetup.h"
+
+#include "game/flow/Game.h"
+#include "game/flow/GameProgram.h"
+#include "game/flow/Keyboard.h"
+#include "game/flow/StandInScreens.h"
+#include "game/look/GravLensing.h"
+#include "game/look/LevelView.h"
+#include "game/look/MeshRenderer.h"
+#include "game/look/SolvaneShakeEffects.h"
+
+#include "engine/render/Font.h"
+#include "engine/render/Image.h"
+#include "engine/render/Renderer.h"
+
+#include <SDL.h>
+
+#include <limits>
+#include <memory>
+
+namespace app {
+
+namespace {
+
+constexpr int kWidth = 540;
+constexpr int kHeight = 960;
+
+// The key of an SDL key event as the game names keys, or 0 for keys it does not use.
+char KeyOf(const SDL_KeyboardEvent& key) {
+    SDL_Keycode k = key.keysym.sym;
+    if (k == SDLK_RETURN || k == SDLK_KP_ENTER) return Solvane::Keyboard::kEnter;
+    if (k == SDLK_SPACE) return ' ';
+    if ((k >= SDLK_a && k <= SDLK_z) || (k >= SDLK_0 && k <= SDLK_9)) return static_cast<char>(k);
+    return 0;
+}
+
+// ---- The frame's parts ----
+
+// Events: false when the player asked to quit.
+bool PumpEvents(Solvane::StandInScreens* screens) {
+    bool keepOn = true;
+    SDL_Event ev;
+    while (SDL_PollEvent(&ev)) {
+        if (ev.type == SDL_QUIT) keepOn = false;
+        if (ev.type != SDL_KEYDOWN || ev.key.repeat) continue;
+        if (ev.key.keysym.sym == SDLK_ESCAPE) {
+            keepOn = false;
+            continue;
+        }
+        char key = KeyOf(ev.key);
+        if (!key) continue;
+        Solvane::Keyboard::Press(key);
+        if (screens) (void)screens->HandleKey(key);
+    }
+    return keepOn;
+}
+
+void Render(engine::Renderer& renderer, engine::World& world, const engine::Font* font, Solvane::StandInScreens* screens) {
+    engine::Camera cam = Solvane::LevelCamera(renderer.TargetSize());
+    engine::Vec3 shake = Solvane::SolvaneShakeEffects::CameraOffset();
+    cam.position = cam.position + engine::Vec3{shake.x, shake.y, 0};
+    renderer.Clear(Solvane::LevelView::kBackground);
+    Solvane::RenderWorld(renderer, cam, world);
+    if (Solvane::GravLensing* lens = Solvane::GravLensing::instance.Get()) {
+        if (!lens->HasTexture()) (void)lens->CreateTexture(renderer);
+        lens->Render(renderer, cam, world);
+    }
+    if (font && screens) renderer.DrawText(*font, screens->StatusLine(), {12, 12}, engine::Color{0.85f, 0.88f, 0.95f, 1});
+}
+
+} // namespace
+
+int RunGameWindow(const CommandLine& cmd) {
+    std::string error;
+    std::optional<int> frames;
+    if (cmd.Value("--frames")) {
+        frames = cmd.IntValue("--frames", 0, error);
+        if (!frames) return BadInput(error);
+    }
+    if (std::optional<std::string> failed = PrepareRun(cmd)) return BadInput(*failed);
+    auto [renderer, rendererError] = engine::Renderer::CreateWindowed("Solvane", kWidth, kHeight);
+    if (!renderer) return BadInput("no window: " + rendererError);
+    engine::FontResult font = engine::Font::OpenDefault(15);
+
+    Solvane::GameProgram run({.autoplay = cmd.Has("--autoplay"), .openAudioDevice = true});
+    Solvane::Game::ReadScreen = [r = renderer.get()] { return r->ReadPixels(); };
+    auto pace = [] { SDL_Delay(16); };
+    const int limit = frames ? *frames : std::numeric_limits<int>::max();
+    for (int n = 0; n < limit && !run.HasQuit(); ++n) {
+        if (!PumpEvents(run.Screens())) break;
+        run.Step();
+        Render(*renderer, run.GetEngine().GetWorld(), font.font.get(), run.Screens());
+        renderer->Present();
+        pace();
+    }
+    run.Quit("window", pace);
+    Solvane::Game::ReadScreen = nullptr;
+    return kExitOk;
+}
+
+} // namespace app

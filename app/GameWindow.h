@@ -1,0 +1,15 @@
+// GameWindow.h: `solvane` without a command: the game in a 540x960 window.
+//
+// One frame loop: window events (keys go to the game and to the stand-in screens) -> the
+// engine's frame -> render (board, beams, lens, a status line) -> present, paced at about 60
+// frames per second. Esc or closing the window quits in order (the final flush, prefs saved).
+// Options: --frames N (quit after N frames), --data-dir D, --link URL, --autoplay.
+#pragma once
+
+#include "app/CommandLine.h"
+
+namespace app {
+
+int RunGameWindow(const CommandLine& cmd);
+
+} // namespace app

@@ -1,0 +1,64 @@
+#include "game/flow/GameProgram.h"
+
+#include "game/flow/Keyboard.h"
+#include "game/flow/StandInScreens.h"
+#include "game/flow/Z.h"
+
+#include "framework/boot/ZBase.h"
+#include "framework/device/AudioSystem.h"
+#include "framework/state/PrefsSaver.h"
+
+#include "engine/audio/SoundManifest.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Time.h"
+#include "engine/core/World.h"
+#include "engine/platform/AssetsFolder.h"
+
+namespace Solvane {
+
+namespace {
+// Frames the quit may take (its flush is bounded, so this is only a last guard).
+constexpr int kQuitFrameLimit = 60 * 30;
+} // namespace
+
+GameProgram::GameProgram(GameProgramOptions options) {
+    Z::Register();
+    engine::EngineConfig config;
+    config.fixedDelta = options.fixedDelta;
+    engine_ = std::make_unique<engine::Engine>(config);  // runs Z::EssentialInit
+    Z::BuildFirstScene(engine_->GetWorld());
+    if (StandInScreens* screens = Screens()) screens->autoplay = options.autoplay;
+    // The sounds the game plays by name; kept across scene loads as the game's systems are.
+    auto& audio = engine::SceneObject::Create("AudioSystem").AddComponent<Zantic::Zanlib::AudioSystem>();
+    audio.SetSounds(engine::LoadSoundManifest(engine::AssetsFolder::Path("sounds").string()));
+    if (options.openAudioDevice) (void)audio.OpenDevice();  // without a device the game runs silent (logged)
+    saver_ = std::make_unique<Zantic::Zanlib::PrefsSaver>();
+}
+
+GameProgram::~GameProgram() {
+    if (!quitDone_ && saver_) saver_->OnApplicationQuit();
+}
+
+StandInScreens* GameProgram::Screens() const { return engine::FindObjectOfType<StandInScreens>(true); }
+
+void GameProgram::Step() {
+    engine_->Step();
+    saver_->Tick(engine::Time::RealtimeSinceStartup());
+    Keyboard::EndFrame();
+}
+
+bool GameProgram::HasQuit() const { return engine_->HasQuit(); }
+
+void GameProgram::Quit(const std::string& source, const std::function<void()>& pace) {
+    if (quitDone_) return;
+    if (!engine_->HasQuit()) Zantic::Zanlib::ZBase::Quit(source);
+    for (int i = 0; i < kQuitFrameLimit && !engine_->HasQuit(); ++i) {
+        Step();
+        if (pace) pace();
+    }
+    if (!engine_->HasQuit()) engine_->Quit();
+    saver_->OnApplicationQuit();
+    quitDone_ = true;
+}
+
+} // namespace Solvane

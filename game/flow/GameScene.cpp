@@ -1,0 +1,52 @@
+#include "game/flow/GameScene.h"
+
+#include "game/board/BoardComponents.h"
+#include "game/flow/Game.h"
+#include "game/flow/LevelLoader.h"
+#include "game/flow/LevelScript.h"
+#include "game/flow/RankUpSystem.h"
+#include "game/flow/StandInScreens.h"
+#include "game/flow/StarsSystem.h"
+#include "game/look/GravLensing.h"
+#include "game/look/Lines2Renderer.h"
+#include "game/look/LookComponents.h"
+#include "game/look/SolvaneShakeEffects.h"
+
+#include "engine/core/ComponentRegistry.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
+
+namespace Solvane {
+
+void RegisterGameComponents() {
+    RegisterBoardComponents();
+    RegisterLookComponents();
+    auto& reg = engine::ComponentRegistry::Instance();
+    if (!reg.Find<LevelScript>())
+        reg.Register<LevelScript>("LevelScript")
+            .Field("RotateCW", &LevelScript::RotateCW)
+            .Field("RotateCCW", &LevelScript::RotateCCW)
+            .Field("DisableSnap", &LevelScript::DisableSnap)
+            .Field("AlwaysDirty", &LevelScript::AlwaysDirty);
+    if (!reg.Find<LevelLoader>())
+        reg.Register<LevelLoader>("LevelLoader").Field("AutoLoadFirst", &LevelLoader::AutoLoadFirst);
+    if (!reg.Find<Game>()) reg.Register<Game>("Game");
+    if (!reg.Find<SolvaneStarsSystem>()) reg.Register<SolvaneStarsSystem>("SolvaneStarsSystem");
+    if (!reg.Find<SolvaneRankUpSystem>()) reg.Register<SolvaneRankUpSystem>("SolvaneRankUpSystem");
+    if (!reg.Find<StandInScreens>()) reg.Register<StandInScreens>("UIManager").Field("autoplay", &StandInScreens::autoplay);
+}
+
+void BuildGameObjects(engine::World& world, engine::SceneObject& gameRoot) {
+    RegisterGameComponents();
+    world.CreateObject("LevelLoader", &gameRoot).AddComponent<LevelLoader>();
+    world.CreateObject("Stars", &gameRoot).AddComponent<SolvaneStarsSystem>();
+    world.CreateObject("Ranks", &gameRoot).AddComponent<SolvaneRankUpSystem>();
+    world.CreateObject("Controller", &gameRoot).AddComponent<Game>();
+    engine::SceneObject& beams = world.CreateObject("Beams", &gameRoot);
+    beams.AddComponent<Lines2Renderer>();
+    beams.AddComponent<SolvaneShakeEffects>();
+    beams.AddComponent<GravLensing>();
+    world.CreateObject("UIManager", nullptr, gameRoot.GetScene()).AddComponent<StandInScreens>();
+}
+
+} // namespace Solvane
