@@ -6,10 +6,7 @@
 #include "game/flow/GameProgram.h"
 #include "game/flow/Keyboard.h"
 #include "game/flow/StandInScreens.h"
-#include "game/look/GravLensing.h"
 #include "game/look/LevelView.h"
-#include "game/look/MeshRenderer.h"
-#include "game/look/SolvaneShakeEffects.h"
 
 #include "engine/render/Font.h"
 #include "engine/render/Image.h"
@@ -58,15 +55,7 @@ bool PumpEvents(Solvane::StandInScreens* screens) {
 }
 
 void Render(engine::Renderer& renderer, engine::World& world, const engine::Font* font, Solvane::StandInScreens* screens) {
-    engine::Camera cam = Solvane::LevelCamera(renderer.TargetSize());
-    engine::Vec3 shake = Solvane::SolvaneShakeEffects::CameraOffset();
-    cam.position = cam.position + engine::Vec3{shake.x, shake.y, 0};
-    renderer.Clear(Solvane::LevelView::kBackground);
-    Solvane::RenderWorld(renderer, cam, world);
-    if (Solvane::GravLensing* lens = Solvane::GravLensing::instance.Get()) {
-        if (!lens->HasTexture()) (void)lens->CreateTexture(renderer);
-        lens->Render(renderer, cam, world);
-    }
+    Solvane::RenderLevelScene(renderer, world);
     if (font && screens) renderer.DrawText(*font, screens->StatusLine(), {12, 12}, engine::Color{0.85f, 0.88f, 0.95f, 1});
 }
 

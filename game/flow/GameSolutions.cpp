@@ -18,6 +18,8 @@
 #include "engine/core/SceneObject.h"
 #include "engine/math/Quat.h"
 
+#include <fmt/format.h>
+
 #include <map>
 #include <stdexcept>
 
@@ -98,7 +100,7 @@ void Game::LoadSolutions() {
             s.duration = std::visit([](const auto& v) {
                 using V = std::decay_t<decltype(v)>;
                 if constexpr (std::is_same_v<V, std::string>) return v;
-                else return std::to_string(v);
+                else return fmt::format("{}", v);  // shortest text that reads back
             }, it->second);
         sols.push_back(std::move(s));
     }

@@ -13,6 +13,7 @@
 #include "framework/state/InfraState.h"
 #include "framework/state/TextResources.h"
 
+#include "engine/core/JsonInput.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneLoader.h"
@@ -61,8 +62,9 @@ std::vector<std::string> ShippedMapNames() {
     std::vector<std::string> out;
     std::optional<std::string> text = Zantic::Zanlib::TextResources::Load("level_sets." + Zantic::Zanlib::TextResources::Platform());
     if (!text) return out;
-    nlohmann::ordered_json doc = nlohmann::ordered_json::parse(*text, nullptr, false);
-    if (!doc.is_object()) return out;
+    auto parsed = engine::JsonInput::ParseOrdered(*text, engine::JsonKind::LevelMap);
+    if (!parsed || !parsed.Value().is_object()) return out;
+    const nlohmann::ordered_json& doc = parsed.Value();
     for (auto it = doc.begin(); it != doc.end(); ++it) {
         try {
             nlohmann::ordered_json one = nlohmann::ordered_json::object();

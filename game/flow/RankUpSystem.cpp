@@ -6,6 +6,7 @@
 #include "framework/base/DebugX.h"
 #include "framework/state/TextResources.h"
 
+#include "engine/core/JsonInput.h"
 #include "engine/core/Log.h"
 
 #include <nlohmann/json.hpp>
@@ -15,7 +16,9 @@ namespace Solvane {
 std::vector<RankItemSO> RankUpSystem::LoadShippedRanks() {
     std::vector<RankItemSO> out;
     std::optional<std::string> text = Zantic::Zanlib::TextResources::Load("ranks");
-    nlohmann::json doc = text ? nlohmann::json::parse(*text, nullptr, false) : nlohmann::json();
+    nlohmann::json doc;
+    if (text)
+        if (auto parsed = engine::JsonInput::Parse(*text, engine::JsonKind::Settings)) doc = std::move(parsed.Value());
     if (doc.is_object() && doc.contains("ranks") && doc["ranks"].is_array()) {
         for (const auto& r : doc["ranks"]) {
             if (!r.is_object() || !r.value("Points", nlohmann::json()).is_number_integer()) continue;

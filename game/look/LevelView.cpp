@@ -79,22 +79,27 @@ void LevelView::Step(int frames) {
 
 void LevelView::Render(engine::Renderer& renderer) {
     ZAN_MAIN_THREAD_ONLY;
+    RenderLevelScene(renderer, engine_->GetWorld());
+}
+
+void RenderLevelScene(engine::Renderer& renderer, engine::World& world) {
+    ZAN_MAIN_THREAD_ONLY;
     engine::Camera cam = LevelCamera(renderer.TargetSize());
     engine::Vec3 shake = SolvaneShakeEffects::CameraOffset();
     cam.position = cam.position + engine::Vec3{shake.x, shake.y, 0};
     const float lineScale = LevelPixelsPerUnit(renderer.TargetSize()) / kDesignPixelsPerUnit;
     // The background, the lens over it, then everything else.
-    renderer.Clear(kBackground);
+    renderer.Clear(LevelView::kBackground);
     RenderPass background{std::numeric_limits<int>::min(), kLensQueue - 1, lineScale};
-    RenderWorld(renderer, cam, engine_->GetWorld(), background);
+    RenderWorld(renderer, cam, world, background);
     if (GravLensing* lens = GravLensing::instance.Get()) {
         // The first frame drawn makes the texture; the lens then finds its hole at once.
         if (!lens->HasTexture() && lens->CreateTexture(renderer)) lens->Follow();
-        lens->backgroundColor = kBackground;
-        lens->Render(renderer, cam, engine_->GetWorld());
+        lens->backgroundColor = LevelView::kBackground;
+        lens->Render(renderer, cam, world);
     }
     RenderPass scene{kLensQueue, std::numeric_limits<int>::max(), lineScale};
-    RenderWorld(renderer, cam, engine_->GetWorld(), scene);
+    RenderWorld(renderer, cam, world, scene);
 }
 
 } // namespace Solvane

@@ -42,6 +42,11 @@ float LevelPixelsPerUnit(engine::Viewport viewport);
 // centred; a target of another shape shows more around it.
 engine::Camera LevelCamera(engine::Viewport viewport);
 
+// Draws a level scene of `world` into the renderer's target: background, lens, pieces and beams
+// in that order, through the level camera (shaken by the running screen shake). LevelView and
+// the game's window both draw with it.
+void RenderLevelScene(engine::Renderer& renderer, engine::World& world);
+
 class LevelView {
 public:
     // Background of the board (under the background pictures, when there are any).
