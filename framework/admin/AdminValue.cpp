@@ -74,6 +74,15 @@ std::string FixedNumberText(double value) {
     return std::string(buf, r.ptr);
 }
 
+std::string FixedNumberText(float value) {
+    if (std::isnan(value)) return "NaN";
+    if (std::isinf(value)) return value > 0 ? "Infinity" : "-Infinity";
+    char buf[64];  // the longest fixed form of a float is about 50 characters
+    auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
+    if (r.ec != std::errc()) return "0";
+    return std::string(buf, r.ptr);
+}
+
 std::string AdminValueText(const AdminValue& value) {
     struct Visitor {
         std::string operator()(std::monostate) const { return {}; }

@@ -94,8 +94,10 @@ template <typename T> AdminType AdminTypeOf();
 bool AdminValueFits(const AdminType& type, const AdminValue& value);
 // The value's text form (see the top of this file).
 std::string AdminValueText(const AdminValue& value);
-// A double's text form: fixed notation, shortest exact digits ("15", "0.1", "-2.5").
+// A number's text form: fixed notation, the fewest digits that read back at its own precision
+// ("15", "0.1", "-2.5"; a float 0.1 is "0.1", the same float as a double "0.10000000149011612").
 std::string FixedNumberText(double value);
+std::string FixedNumberText(float value);
 
 // ---- Parsing ------------------------------------------------------------------------------
 

@@ -30,7 +30,13 @@ public:
 
     bool Button(const engine::GuiRect& r, std::string_view text, const engine::GuiStyle& style) override {
         calls.push_back({GuiCall::Button, r, std::string(text), style});
-        return clickAt_ && Contains(r, clickAt_->first, clickAt_->second);
+        // A click belongs to the first button under the point, as a press does: a button that
+        // moves under the pointer later in the same pass is not pressed.
+        if (clickAt_ && Contains(r, clickAt_->first, clickAt_->second)) {
+            clickAt_.reset();
+            return true;
+        }
+        return false;
     }
     std::string TextField(const engine::GuiRect& r, const std::string& text, const engine::GuiStyle& style,
                           const engine::GuiCharFilter&) override {
@@ -57,9 +63,16 @@ public:
 
     // One pass over `root` with the script, then the script is spent.
     void Pass(Zantic::Zanlib::UISegment& root) {
+        BeginScriptedPass();
+        root.GuiPass(this);
+        EndScriptedPass();
+    }
+    // Around a pass drawn by someone else (the console's OnGUI).
+    void BeginScriptedPass() {
         calls.clear();
         fieldIndex_ = 0;
-        root.GuiPass(this);
+    }
+    void EndScriptedPass() {
         clickAt_.reset();
         typeAt_.reset();
         typeNth_.reset();
