@@ -8,7 +8,7 @@ packages=(
   nlohmann-json3-dev libfmt-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libsqlite3-dev libcurl4-openssl-dev libcpp-httplib-dev
-  libsdl2-dev libsdl2-ttf-dev fonts-dejavu-core libstb-dev
+  libsdl2-dev libsdl2-ttf-dev fonts-dejavu-core libstb-dev libimgui-dev
   libgl-dev libegl-dev libgles-dev libgl1-mesa-dri libegl-mesa0
   libbox2d-dev
 )

@@ -3,7 +3,6 @@
 #include "engine/imgui/ImGuiBridge.h"
 
 #include "engine/imgui/RichText.h"
-#include "engine/render/Clipping.h"
 #include "engine/render/Font.h"
 #include "engine/render/Image.h"
 #include "engine/render/Material.h"
@@ -245,40 +244,36 @@ void ImGuiBridge::Render(Renderer& renderer) {
 
     const ImDrawData* data = ImGui::GetDrawData();
     if (!data) return;
-    std::vector<ClipVertex> poly;
+    const std::optional<PixelRect> outerClip = renderer.ClipRect();
     for (int l = 0; l < data->CmdListsCount; ++l) {
         const ImDrawList* list = data->CmdLists[l];
         for (const ImDrawCmd& cmd : list->CmdBuffer) {
             if (cmd.UserCallback || cmd.ElemCount == 0) continue;
-            const Vec2 lo{cmd.ClipRect.x - data->DisplayPos.x, cmd.ClipRect.y - data->DisplayPos.y};
-            const Vec2 hi{cmd.ClipRect.z - data->DisplayPos.x, cmd.ClipRect.w - data->DisplayPos.y};
-            if (hi.x <= lo.x || hi.y <= lo.y) continue;
-            Mesh mesh;
-            for (unsigned t = 0; t + 2 < cmd.ElemCount; t += 3) {
-                poly.clear();
-                bool inside = true;
-                for (unsigned k = 0; k < 3; ++k) {
-                    const ImDrawVert& v = list->VtxBuffer[int(cmd.VtxOffset + list->IdxBuffer[int(cmd.IdxOffset + t + k)])];
-                    const ImU32 c = v.col;
-                    ClipVertex cv{Vec3(v.pos.x - data->DisplayPos.x, v.pos.y - data->DisplayPos.y, 0),
-                                  Color::FromBytes(uint8_t(c), uint8_t(c >> 8), uint8_t(c >> 16), uint8_t(c >> 24)),
-                                  Vec2(v.uv.x, 1 - v.uv.y)};  // our v points up
-                    inside = inside && cv.p.x >= lo.x && cv.p.x <= hi.x && cv.p.y >= lo.y && cv.p.y <= hi.y;
-                    poly.push_back(cv);
-                }
-                if (!inside) ClipPolygonToRect(poly, lo, hi);
-                if (poly.size() < 3) continue;
-                const uint32_t base = uint32_t(mesh.vertices.size());
-                for (const ClipVertex& cv : poly) mesh.vertices.push_back({cv.p, cv.color, cv.uv});
-                for (uint32_t i = 1; i + 1 < poly.size(); ++i) {
-                    mesh.indices.push_back(base);
-                    mesh.indices.push_back(base + i);
-                    mesh.indices.push_back(base + i + 1);
-                }
+            PixelRect clip{cmd.ClipRect.x - data->DisplayPos.x, cmd.ClipRect.y - data->DisplayPos.y,
+                           cmd.ClipRect.z - cmd.ClipRect.x, cmd.ClipRect.w - cmd.ClipRect.y};
+            if (outerClip) {  // within the caller's clip, if one was set
+                const float x0 = std::max(clip.x, outerClip->x), y0 = std::max(clip.y, outerClip->y);
+                const float x1 = std::min(clip.x + clip.width, outerClip->x + outerClip->width);
+                const float y1 = std::min(clip.y + clip.height, outerClip->y + outerClip->height);
+                clip = {x0, y0, x1 - x0, y1 - y0};
             }
-            if (!mesh.indices.empty()) renderer.DrawScreenMesh(mesh, material);
+            if (!(clip.width > 0 && clip.height > 0)) continue;
+            Mesh mesh;
+            mesh.vertices.reserve(cmd.ElemCount);
+            mesh.indices.reserve(cmd.ElemCount);
+            for (unsigned k = 0; k < cmd.ElemCount; ++k) {
+                const ImDrawVert& v = list->VtxBuffer[int(cmd.VtxOffset + list->IdxBuffer[int(cmd.IdxOffset + k)])];
+                const ImU32 c = v.col;
+                mesh.vertices.push_back({Vec3(v.pos.x - data->DisplayPos.x, v.pos.y - data->DisplayPos.y, 0),
+                                         Color::FromBytes(uint8_t(c), uint8_t(c >> 8), uint8_t(c >> 16), uint8_t(c >> 24)),
+                                         Vec2(v.uv.x, 1 - v.uv.y)});  // our v points up
+                mesh.indices.push_back(k);
+            }
+            renderer.SetClipRect(clip);
+            renderer.DrawScreenMesh(mesh, material);
         }
     }
+    renderer.SetClipRect(outerClip);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,8 +1,8 @@
 // ImGuiBridge.h: Dear ImGui (1.86, legacy IO) as the engine's immediate-mode GUI. It takes the
 // window's SDL events, runs one ImGui frame per engine frame inside a full-screen window without
 // decoration or background, draws the primitives with our styles, and hands ImGui's draw lists to
-// the Renderer as textured screen meshes (the font atlas is a Renderer texture; clip rectangles
-// are applied to the triangles before they are submitted), so it draws on any backend.
+// the Renderer as textured screen meshes under the Renderer's clip rectangle (the font atlas is a
+// Renderer texture), so it draws on whichever backend the Renderer uses.
 //
 //   ImGuiBridge gui;
 //   while (running) {

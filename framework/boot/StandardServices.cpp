@@ -1,6 +1,8 @@
 #include "framework/boot/StandardServices.h"
 
 #include "engine/async/Assert.h"
+#include "framework/admin/AdminCanvas.h"
+#include "framework/admin/AdminService.h"
 #include "framework/analytics/AnalyticsHooks.h"
 #include "framework/analytics/BranchService.h"
 #include "framework/analytics/ExternalAnalyticsService.h"
@@ -96,6 +98,7 @@ ServiceCatalog StandardServiceCatalog() {
     c.firebaseService = Of<FirebaseService>();
     c.interactionTrackingService = Of<InteractionTrackingService>();
     c.gameCentralService = Of<GameCentralService>();
+    c.adminService = Of<AdminService>();
     c.facebookService = Of<FacebookService>();
     c.externalAnalyticsService = Of<ExternalAnalyticsService>();
     c.touchFlushIntervalMs = [] {
@@ -186,6 +189,9 @@ void InstallStandardHooks() {
         return conf->idle_sec;
     };
     GameCentral::SetHooks(std::move(g));
+
+    // The console's data wipe and "Close to apply changes" end the run through the orderly quit.
+    AdminCanvas::PlatformHooks().quit = [](const std::string& source) { ZBase::Quit(source); };
 }
 
 } // namespace Zantic::Zanlib

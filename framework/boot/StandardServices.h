@@ -7,12 +7,11 @@
 
 namespace Zantic::Zanlib {
 
-// The catalog of every framework service this build has (the console's opening gesture comes
-// with the admin console and is absent until then).
+// The catalog of every framework service this build has, the console's opening gesture included.
 ServiceCatalog StandardServiceCatalog();
 // Points telemetry, the debug log and the hub at the rest of the framework:
 // identity, hosts, configuration, frame statistics, log store, attribution, opening link,
-// privacy gate and the external fan-out.
+// privacy gate, the external fan-out and the console's quit.
 void InstallStandardHooks();
 
 } // namespace Zantic::Zanlib

@@ -4,9 +4,11 @@
 #include "engine/core/World.h"
 #include "engine/platform/AdvertisingId.h"
 #include "engine/platform/DeepLink.h"
+#include "framework/admin/AdminPanels.h"
 #include "framework/analytics/AnalyticsReportSink.h"
 #include "framework/analytics/BeaconSender.h"
 #include "framework/analytics/DebugBeacon.h"
+#include "framework/analytics/LoggingService.h"
 #include "framework/analytics/ZanticAnalytics.h"
 #include "framework/base/AsyncUtils.h"
 #include "framework/base/ContractMarkers.h"
@@ -192,7 +194,12 @@ void ZBase::Awake() {
 }
 
 void ZBase::Start() {
-    // The console's panels come with the admin console; nothing to add without it.
+    ZAN_MAIN_THREAD_ONLY;
+    // The framework's panels in the console's "infra" segment, in this order (nothing without a
+    // console in the scene).
+    if (RemoteConfigBase) AddAdminUIPanel(*RemoteConfigBase);
+    if (StateBase) AddAdminUIPanel(*StateBase);
+    AddAdminUIPanels(LoggingService::Instance(), LogsDisplayTemplate);
 }
 
 // ---------------------------------------------------------------------------------------------

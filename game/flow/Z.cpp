@@ -13,6 +13,7 @@
 #include "framework/boot/GameCentral.h"
 #include "framework/boot/StandardServices.h"
 #include "framework/boot/StartupComponents.h"
+#include "framework/admin/AdminCanvas.h"
 #include "framework/boot/ZanlibInfraServiceManager.h"
 #include "framework/device/AppInfo.h"
 #include "framework/device/PrivacySystem.h"
@@ -74,6 +75,7 @@ void Z::Register() {
     if (!registry.Find<Z>()) registry.Register<Z>("Z").Field("LogsDisplayTemplate", &Z::LogsDisplayTemplate);
     if (!registry.Find<PrivacySystemHost>()) registry.Register<PrivacySystemHost>("PrivacySystem");
     if (!registry.Find<GameClock>()) registry.Register<GameClock>("GameClock");
+    if (!registry.Find<AdminCanvas>()) registry.Register<AdminCanvas>("AdminCanvas");
     engine::Engine::AddStartupHook(engine::StartupStage::Earliest, &Z::EssentialInit);
     engine::Engine::AddStartupHook(engine::StartupStage::BeforeFirstScene, &Z::DisableEngineAnalytics);
 }
@@ -89,6 +91,7 @@ void Z::BuildFirstScene(engine::World& world) {
         world.CreateObject("ZanlibInfraServiceManager", &root).AddComponent<ZanlibInfraServiceManager>();
         world.CreateObject("GameCentral", &root).AddComponent<GameCentral>();
         world.CreateObject("GameClock", &root).AddComponent<GameClock>();
+        world.CreateObject("AdminCanvas", &root).AddComponent<AdminCanvas>();
         engine::SceneObject& game = world.CreateObject("Game", nullptr, &scene);
         world.CreateObject("FrameStart", &game).AddComponent<FrameStart>();
         BuildGameObjects(world, game);
