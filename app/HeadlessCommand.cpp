@@ -4,6 +4,7 @@
 
 #include "engine/core/Time.h"
 #include "framework/analytics/BeaconSender.h"
+#include "framework/state/InfraState.h"
 #include "game/flow/GameProgram.h"
 
 #include <atomic>
@@ -63,9 +64,13 @@ int RunHeadless(const CommandLine& cmd) {
         pace();
     }
     run.Quit("headless", pace);
-    std::printf("{\"frames\":%lld,\"first_frame_s\":%.6f,\"beacons_queued\":%d}\n",
+    // Where the run left the game: the active set and level, and the levels won so far.
+    const auto* infra = Zantic::Zanlib::InfraState::Instance;
+    std::printf("{\"frames\":%lld,\"first_frame_s\":%.6f,\"beacons_queued\":%d,\"level_set\":%d,\"level\":%d,"
+                "\"levels_won\":%d}\n",
                 static_cast<long long>(engine::Time::FrameCount()), firstFrameSeconds,
-                Zantic::Zanlib::BeaconSender::QueuedCount());
+                Zantic::Zanlib::BeaconSender::QueuedCount(), infra ? infra->ActiveLevelSetNum.Value() : 0,
+                infra ? infra->ActiveLevelSetLevelNum.Value() : 0, infra ? infra->WinLevelCount.Value() : 0);
     return kExitOk;
 }
 

@@ -1,7 +1,10 @@
 // HeadlessCommand.h: `solvane --headless [--frames N] [--data-dir D] [--link URL]`: starts through the
 // bootstrap, runs N frames (default: until quit) and quits through ZBase::Quit with its final flush;
 // --link opens the app with a deep link; SIGINT or SIGTERM quits in order. Runs the engine's frame loop
-// without a window, keeps the prefs store on disk, and quits cleanly.
+// without a window, keeps the prefs store on disk, and quits cleanly. It plays the game's flow (the
+// active level of the level map); --autoplay stands in for the player (each level solved by its
+// stored solution, each screen's main action taken). Prints {"frames", "first_frame_s",
+// "beacons_queued", "level_set", "level", "levels_won"}.
 #pragma once
 
 #include "app/CommandLine.h"

@@ -26,6 +26,7 @@
 #include "framework/device/AudioSystem.h"
 #include "framework/state/InfraState.h"
 #include "framework/state/StorageUtils.h"
+#include "framework/state/ZanticPrefs.h"
 
 #include "engine/async/Scheduler.h"
 #include "engine/core/Log.h"
@@ -216,6 +217,10 @@ void Game::SingletonAwake() {
     (void)Serializer();
     SetInteractiveFlag(true);
     if (GameConf().playground) ZanticAnalytics::Info("special.pg_available");
+    if (State* state = RootState()) {
+        SetBloom(state->BloomActive.Value());
+        bloomSub_ = state->BloomActive.OnChange.Subscribe([this](bool, bool now) { SetBloom(now); });
+    }
     // Links open shared boards through the serial queue (the id was checked by the handler).
     GameDeepLinks::OpenSharedBoard = [](const std::string& cid) {
         engine::Task<void> opening = OpenSharedBoardById(cid);
@@ -230,9 +235,20 @@ void Game::Start() {
 
 void Game::OnDestroy() {
     if (!IsInstance()) return;
+    if (State* state = RootState()) state->BloomActive.OnChange.Unsubscribe(bloomSub_);
     Zantic::Zanlib::AdsFacade::Current().OnVideoAdAboutToShow.Unsubscribe(adShowSub_);
     GameDeepLinks::OpenSharedBoard = nullptr;
     GameView::Reset();
+}
+
+void Game::SetBloom(bool bloom) {
+    bloomEnabled_ = bloom;
+    OnBloomChanged.Invoke(bloom);
+}
+
+void Game::DropSavedDataAndRestartGame() {
+    Zantic::Zanlib::ZanticPrefs::SetInt("Level", -1);
+    if (loader_) loader_->RestartGame();
 }
 
 void Game::RecordFirstRunConnectivity() {

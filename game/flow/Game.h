@@ -127,6 +127,13 @@ public:
     void SetPlaybackMode(bool on) { playbackMode_ = on; }
     void ShowScoreMenu();
     void ShowLoseScreen();
+    // Bloom on or off (the root state's BloomActive follows here); the renderer reads it.
+    void SetBloom(bool bloom);
+    static bool BloomEnabled() { return bloomEnabled_; }
+    static inline engine::Event<bool> OnBloomChanged;
+    // The restart dialog's confirmation: the saved game dropped ("Level" := -1; stars kept), then
+    // the active level again from scratch.
+    void DropSavedDataAndRestartGame();
     static std::string Vector3ToString(float x, float y, float z);
 
     // ---- Navigation (GameNavigation.cpp); each queued ----
@@ -236,6 +243,7 @@ private:
     int solIndex_ = 0;
     std::string solLevelName_;
     uint64_t bloomSub_ = 0;                   // State.BloomActive change subscription
+    static inline bool bloomEnabled_ = false; // the last SetBloom
     uint64_t adShowSub_ = 0;                  // the ad facade's about-to-show subscription
 };
 

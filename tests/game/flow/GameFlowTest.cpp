@@ -7,6 +7,8 @@
 #include "game/flow/RankUpSystem.h"
 #include "game/look/Orb.h"
 
+#include "framework/state/InfraState.h"
+
 namespace flowtest {
 namespace {
 
@@ -164,6 +166,78 @@ TEST_F(GameFlowTest, TheCurrentBoardIsWrittenAsALevelFile) {
     EXPECT_EQ(doc["level_data"]["items"][0]["id"], "light_source");
     EXPECT_EQ(doc["level_data"]["items"][0]["uid"], "1-source");
     EXPECT_EQ(doc["level_data"]["items"][2]["uid"], "3-mirror");
+}
+
+} // namespace
+} // namespace flowtest
+
+namespace flowtest {
+namespace {
+
+class SkipButtonTest : public FlowFixture {
+protected:
+    void Configure(Solvane::Config& conf) override { conf.skip_after_sec = 2; }
+    // A desktop install is not from an allowed store: developer mode stands in for one.
+    void SetUp() override {
+        FlowFixture::SetUp();
+        Zantic::Zanlib::InfraState::Instance->ForceDev = true;
+    }
+};
+
+TEST_F(SkipButtonTest, TheSkipButtonRisesOnceAfterItsTime) {
+    EXPECT_FALSE(Game().ShouldSkipBeVisible());
+    Step(60);
+    EXPECT_EQ(Requests("ShowSkipLevel(true, true)"), 0u);
+    Step(70);
+    EXPECT_TRUE(Game().ShouldSkipBeVisible());
+    EXPECT_EQ(Requests("ShowSkipLevel(true, true)"), 1u);
+    Step(60);
+    EXPECT_EQ(Requests("ShowSkipLevel(true, true)"), 1u);  // once per level
+    Solvane::Keyboard::Press('w');
+    Step();
+    EXPECT_FALSE(Game().ShouldSkipBeVisible());  // won
+}
+
+TEST_F(SkipButtonTest, WhenTheSkipMayShow) {
+    struct Case {
+        int after;
+        bool rewarded;
+        bool expect;
+    };
+    const Case cases[] = {{-1, true, false}, {0, true, true}, {2, true, false}, {0, false, false}};
+    for (const Case& c : cases) {
+        Solvane::GameConf().skip_after_sec = c.after;
+        Solvane::GameConf().ads_show_rewarded = c.rewarded;
+        EXPECT_EQ(Game().ShouldSkipBeVisible(), c.expect) << c.after << " " << c.rewarded;
+    }
+}
+
+using IntroTest = FlowFixture;
+
+TEST_F(IntroTest, TheIntroLoadsWithoutABoardAndClosesAgain) {
+    Game().LoadIntro();
+    ASSERT_TRUE(PumpUntil([&] { return Game().TransitionsPending() == 0; }));
+    EXPECT_TRUE(Game().IsIntroScene());
+    EXPECT_FALSE(Game().IsInteractive());
+    EXPECT_FALSE(Game().LevelIsReady());
+    EXPECT_FALSE(Solvane::DragableWithRuler::CreateRulers);
+    EXPECT_TRUE(Game().GetAllGameElements(true).empty());
+    Game().LoadIntro();  // already there: nothing
+    EXPECT_EQ(Game().TransitionsPending(), 0);
+    Game().CloseIntro();
+    ASSERT_TRUE(PumpUntil([&] { return Game().TransitionsPending() == 0; }));
+    EXPECT_FALSE(Game().IsIntroScene());
+    EXPECT_TRUE(Solvane::DragableWithRuler::CreateRulers);
+}
+
+TEST_F(IntroTest, BloomFollowsTheStoredSetting) {
+    std::vector<bool> seen;
+    auto sub = Solvane::Game::OnBloomChanged.Subscribe([&](bool on) { seen.push_back(on); });
+    const bool was = Solvane::Game::BloomEnabled();
+    state_->BloomActive = !was;
+    EXPECT_EQ(Solvane::Game::BloomEnabled(), !was);
+    EXPECT_EQ(seen, std::vector<bool>{!was});
+    (void)Solvane::Game::OnBloomChanged.Unsubscribe(sub);
 }
 
 } // namespace

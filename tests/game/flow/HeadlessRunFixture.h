@@ -1,7 +1,7 @@
 // HeadlessRunFixture.h: runs `solvane --headless` as a separate process (a run is a process: its
 // statics, root state and services exist once) against a loopback server that stands for every
-// host: the shipped resources, an identity whose hosts all point at the server, a country
-// lookup answering "US" and no remote settings (403).
+// host: the shipped assets, an identity whose hosts all point at the server, a country lookup
+// answering "US" and no remote settings (403).
 #pragma once
 
 #include "tests/support/LoopbackServer.h"
@@ -38,7 +38,8 @@ protected:
     void SetUp() override {
         assets_ = dir_.Path() / "assets";
         fs::create_directories(assets_);
-        fs::create_directory_symlink(fs::absolute(RepoAssets() / "resources"), assets_ / "resources");
+        for (const char* shared : {"resources", "templates", "sounds", "levels", "scenes"})
+            fs::create_directory_symlink(fs::absolute(RepoAssets() / shared), assets_ / shared);
         Json identity = Json::parse(std::ifstream(RepoAssets() / "identity.json"));
         for (auto it = identity["hosts"].begin(); it != identity["hosts"].end(); ++it) it.value() = server_.BaseUrl();
         std::ofstream(assets_ / "identity.json") << identity.dump(2);
