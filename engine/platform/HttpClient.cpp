@@ -13,6 +13,7 @@
 #include <map>
 #include <mutex>
 #include <stdexcept>
+#include <string_view>
 #include <thread>
 
 namespace engine {
@@ -48,6 +49,16 @@ bool IsLoopbackHost(const std::string& rawHost) {
     return parts == 4;
 }
 
+// RFC 6761: names under "invalid" never resolve, so no lookup need be started for one.
+bool IsInvalidHost(const std::string& rawHost) {
+    std::string host = Lower(rawHost);
+    while (!host.empty() && host.back() == '.') host.pop_back();
+    constexpr std::string_view kTld = "invalid";
+    if (host == kTld) return true;
+    return host.size() > kTld.size() && host.compare(host.size() - kTld.size(), kTld.size(), kTld) == 0 &&
+           host[host.size() - kTld.size() - 1] == '.';
+}
+
 } // namespace
 
 bool IsAllowedHttpUrl(const std::string& url, std::string* why) {
@@ -71,7 +82,10 @@ bool IsAllowedHttpUrl(const std::string& url, std::string* why) {
     curl_free(host);
     curl_url_cleanup(u);
     if (h.empty()) return refuse("URL without a host");
-    if (s == "https") return true;
+    if (s == "https") {
+        if (IsInvalidHost(h)) return refuse("the host " + h + " is under .invalid and never resolves");
+        return true;
+    }
     if (s == "http") {
         if (IsLoopbackHost(h)) return true;
         return refuse("plain http is allowed only to loopback hosts");
@@ -97,6 +111,8 @@ void HttpRequest::SetRequestHeader(std::string name, std::string value) {
 }
 
 void HttpRequest::SetTimeoutSeconds(int32_t seconds) { timeoutSeconds_ = std::max(0, seconds); }
+
+void HttpRequest::SetMaxReplyBytes(size_t bytes) { maxReplyBytes_ = std::max<size_t>(1, bytes); }
 
 std::string HttpRequest::ResponseHeader(const std::string& name) const {
     std::string want = Lower(name);
@@ -126,6 +142,7 @@ public:
     }
 
     size_t InFlight() const { return inFlight_.load(); }
+    size_t ConnectionsOpened() const { return connectionsOpened_.load(); }
 
     // Completes a request on the main thread at the next frame.
     void Finish(std::shared_ptr<HttpRequest> req) {
@@ -150,6 +167,8 @@ private:
         stopping_ = true;
         curl_multi_wakeup(multi_);
         if (thread_.joinable()) thread_.join();
+        // Every handle was made with CURLOPT_QUICK_EXIT: removing one whose name lookup is still
+        // running forgets the resolver thread instead of joining it, so exit never waits on DNS.
         for (auto& [easy, t] : transfers_) {
             curl_multi_remove_handle(multi_, easy);
             curl_easy_cleanup(easy);
@@ -159,8 +178,15 @@ private:
     }
 
     static size_t OnBody(char* data, size_t size, size_t n, void* user) {
-        static_cast<HttpRequest*>(user)->body_.append(data, size * n);
-        return size * n;
+        auto* req = static_cast<HttpRequest*>(user);
+        const size_t bytes = size * n;
+        if (bytes > req->maxReplyBytes_ - req->body_.size()) {
+            // Returning short aborts the transfer: nothing past the limit is kept.
+            req->replyTooLarge_ = true;
+            return 0;
+        }
+        req->body_.append(data, bytes);
+        return bytes;
     }
     static size_t OnHeader(char* data, size_t size, size_t n, void* user) {
         auto* req = static_cast<HttpRequest*>(user);
@@ -193,8 +219,10 @@ private:
         curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
         curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
         curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(e, CURLOPT_FORBID_REUSE, 1L); // each request owns its connection; none lingers
+        curl_easy_setopt(e, CURLOPT_QUICK_EXIT, 1L);   // removal never joins a hung resolver thread
         curl_easy_setopt(e, CURLOPT_TIMEOUT, static_cast<long>(req->timeoutSeconds_));
+        // An announced length over the limit is refused before any body byte arrives.
+        curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(req->maxReplyBytes_));
         curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->errbuf);
         curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &OnBody);
         curl_easy_setopt(e, CURLOPT_WRITEDATA, req.get());
@@ -234,7 +262,18 @@ private:
         HttpRequest& req = *t->req;
         long status = 0;
         curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &status);
-        if (code != CURLE_OK) {
+        long connects = 0;
+        if (curl_easy_getinfo(e, CURLINFO_NUM_CONNECTS, &connects) == CURLE_OK && connects > 0)
+            connectionsOpened_ += static_cast<size_t>(connects);
+        if (req.replyTooLarge_ || code == CURLE_FILESIZE_EXCEEDED) {
+            req.replyTooLarge_ = true;
+            req.result_ = HttpResult::ConnectionError;
+            req.error_ = "Reply larger than the limit of " + std::to_string(req.maxReplyBytes_) + " bytes (status " +
+                         std::to_string(status) + ")";
+            req.responseCode_ = 0;
+            req.body_.clear();
+            req.body_.shrink_to_fit();
+        } else if (code != CURLE_OK) {
             req.result_ = HttpResult::ConnectionError;
             req.error_ = t->errbuf[0] ? std::string(t->errbuf) : std::string(curl_easy_strerror(code));
             req.responseCode_ = 0;
@@ -276,6 +315,7 @@ private:
     std::deque<std::shared_ptr<HttpRequest>> incoming_;      // sent, not yet added
     std::map<CURL*, std::unique_ptr<Transfer>> transfers_;   // worker thread only
     std::atomic<size_t> inFlight_{0};                        // sent and not yet finished
+    std::atomic<size_t> connectionsOpened_{0};               // new connections made so far
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -290,5 +330,6 @@ AsyncOperation& HttpRequest::Send() {
 }
 
 size_t HttpRequestsInFlight() { return HttpClientWorker::Shared().InFlight(); }
+size_t HttpConnectionsOpened() { return HttpClientWorker::Shared().ConnectionsOpened(); }
 
 } // namespace engine

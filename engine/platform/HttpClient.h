@@ -7,7 +7,15 @@
 //
 // Transport rules, not settable: TLS peer and host verification are always on; only https is
 // allowed, and plain http only for loopback hosts (127.0.0.0/8, localhost, [::1]); redirects are
-// not followed. A refused URL completes as a network error without any traffic.
+// not followed. A refused URL completes as a network error without any traffic; so does a host
+// under ".invalid", a name that by definition never resolves (the repository's placeholder
+// hosts), so no lookup is ever started for one. Connections are kept and reused between requests
+// to the same host. At process exit nothing waits on a transfer still in flight, not even on a
+// name lookup that never answers.
+//
+// Reply limit: every request has a largest reply body it accepts (SetMaxReplyBytes, 64 KiB unless
+// set). A reply over it, announced or streamed, ends the transfer as a network error; no byte past
+// the limit is kept.
 //
 // Outcome: a transport failure (refused URL, connection error, time-out, dropped reply) is a
 // network error with response code 0; a reply with status 400 or more is an HTTP error whose
@@ -39,6 +47,10 @@ public:
     void SetRequestHeader(std::string name, std::string value);
     // Time-out of the whole transfer in seconds; 0 means none (the default).
     void SetTimeoutSeconds(int32_t seconds);
+    // Largest reply body accepted, in bytes (at least 1).
+    void SetMaxReplyBytes(size_t bytes);
+    // Reply limit of a request that sets none.
+    static constexpr size_t kDefaultMaxReplyBytes = 64 * 1024;
 
     // Hands the request to the client; main thread, once. Returns this request's operation.
     AsyncOperation& Send();
@@ -62,6 +74,9 @@ public:
     const std::string& Method() const { return method_; }
     const std::vector<std::pair<std::string, std::string>>& RequestHeaders() const { return headers_; }
     int32_t TimeoutSeconds() const { return timeoutSeconds_; }
+    size_t MaxReplyBytes() const { return maxReplyBytes_; }
+    // Whether the reply was refused for being over the limit.
+    bool ReplyTooLarge() const { return replyTooLarge_; }
     bool HasUploadBody() const { return hasBody_; }
 
 private:
@@ -74,6 +89,7 @@ private:
     bool hasBody_ = false;                                      // a body was set
     std::vector<std::pair<std::string, std::string>> headers_;  // request headers, in order
     int32_t timeoutSeconds_ = 0;                                // 0: none
+    size_t maxReplyBytes_ = kDefaultMaxReplyBytes;              // largest body kept
     bool sent_ = false;                                         // Send was called
 
     // Written by the worker before completion is posted; read on the main thread after.
@@ -81,15 +97,18 @@ private:
     std::string error_;                                         // error text
     int64_t responseCode_ = 0;                                  // status code
     std::string body_;                                          // downloaded bytes
+    bool replyTooLarge_ = false;                                // the body passed maxReplyBytes_
     std::string statusLine_;                                    // last status line received
     std::vector<std::pair<std::string, std::string>> replyHeaders_; // reply headers of the last response
 };
 
-// Whether `url` may be requested: https anywhere, http only to a loopback host. On refusal,
-// `why` says why.
+// Whether `url` may be requested: https anywhere, http only to a loopback host, never a host
+// under ".invalid". On refusal, `why` says why.
 bool IsAllowedHttpUrl(const std::string& url, std::string* why = nullptr);
 
 // Number of requests handed to the client and not yet completed (tests, diagnostics).
 size_t HttpRequestsInFlight();
+// Connections opened by the client so far (tests, diagnostics: reuse keeps it low).
+size_t HttpConnectionsOpened();
 
 } // namespace engine

@@ -36,6 +36,9 @@ struct BeaconIndividuals {
     int64_t game_ms = 0;                 // game time over all runs
     int64_t game_screen_ms = 0;          // screen time over all runs
     int64_t session_screen_ms = 0;       // screen time of the run
+
+    // Not on the wire: the length of the record's JSON text, measured when it is queued.
+    size_t wireBytes = 0;
 };
 
 // The common block sent with every transmit.

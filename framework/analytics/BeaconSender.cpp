@@ -2,6 +2,7 @@
 #include "framework/analytics/BeaconSender.h"
 
 #include "engine/async/Scheduler.h"
+#include "engine/core/Utf8.h"
 #include "engine/platform/Reachability.h"
 #include "framework/analytics/AnalyticsHooks.h"
 #include "framework/analytics/DebugBeacon.h"
@@ -14,12 +15,14 @@
 #include "framework/base/HttpUtils.h"
 #include "framework/base/RangeQueue.h"
 #include "framework/base/StringUtils.h"
+#include "framework/base/HttpRequestException.h"
 #include "framework/base/TimeUtils.h"
 #include "framework/state/InfraState.h"
 #include "framework/state/InfraStateLogic.h"
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <atomic>
 #include <ctime>
 #include <limits>
@@ -45,6 +48,7 @@ struct SenderState {
     std::optional<std::set<std::string>> disabledBeaconNames; // events never tracked
     std::atomic<int64_t> lastFlushRequestedUnixTimeMs{0};     // Unix ms of the latest Flush call
     int32_t lastReportedNumberOfFailedQueuedBeacons = 0;      // queue length last reported offline
+    size_t transmitByteLimit = BeaconSender::MAX_TRANSMIT_BYTES; // halved by each 413 answer, for the run
     BeaconCommons commons;                                    // the common block
     std::atomic<bool> isActivated{false};                     // Activate has run
 };
@@ -69,16 +73,17 @@ void FillIdentity(BeaconCommons& c) {
         DebugX::LogWarning(std::string("App identity unavailable for telemetry: ") + e.what(), false, true);
         return; // the block keeps what it had
     }
-    c.system = id.systemName;
-    c.component = id.component;
-    c.hostname = id.hostname;
-    c.env = id.env;
-    c.ver = id.ver;
-    c.ua_name = id.uaName;
-    c.device_type = id.deviceType;
-    c.run_id = id.runId;
-    c.os_name = id.osName;
-    c.os_major = id.osMajor;
+    // Device facts are outside text: one ill-formed byte here would make every transmit unwritable.
+    c.system = engine::Utf8::Repair(id.systemName);
+    c.component = engine::Utf8::Repair(id.component);
+    c.hostname = engine::Utf8::Repair(id.hostname);
+    c.env = engine::Utf8::Repair(id.env);
+    c.ver = engine::Utf8::Repair(id.ver);
+    c.ua_name = engine::Utf8::Repair(id.uaName);
+    c.device_type = engine::Utf8::Repair(id.deviceType);
+    c.run_id = engine::Utf8::Repair(id.runId);
+    c.os_name = engine::Utf8::Repair(id.osName);
+    c.os_major = engine::Utf8::Repair(id.osMajor);
 }
 
 // The run numbering's members, when the run start has been marked.
@@ -128,6 +133,51 @@ constexpr std::string_view PlaceholderParen = " (at <000000000000000000000000000
 
 void RemoveAll(std::string& text, std::string_view part) {
     for (size_t pos = text.find(part); pos != std::string::npos; pos = text.find(part, pos)) text.erase(pos, part.size());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Refusals and caps
+// ---------------------------------------------------------------------------------------------
+
+// Reports a record that is refused or dropped: an error line, the debug beacon of a sending
+// failure, and a small record "beacon.dropped" naming the event (when the event is not that one).
+void RefuseRecord(const std::string& evt, size_t bytes, const std::string& why) {
+    const std::string name = HeadOfText(evt, 200);
+    BeaconSender::ReportBeaconSendingError("Beacon '" + name + "' dropped: " + why);
+    if (evt == "beacon.dropped") return;
+    nlohmann::ordered_json info{{"event", name}, {"reason", why}};
+    if (bytes > 0) info["bytes"] = bytes;
+    BeaconSender::TrackBeacon("error", "beacon.dropped", std::move(info));
+}
+
+// Cuts every string in `value` longer than `maxBytes` to its first bytes (iteratively: the data
+// may nest as deep as the outside text it came from).
+void CutLongStrings(nlohmann::ordered_json& value, size_t maxBytes) {
+    std::vector<nlohmann::ordered_json*> todo{&value};
+    while (!todo.empty()) {
+        nlohmann::ordered_json* v = todo.back();
+        todo.pop_back();
+        if (v->is_string()) {
+            const auto& text = v->get_ref<const std::string&>();
+            if (text.size() > maxBytes) *v = HeadOfText(text, maxBytes);
+        } else if (v->is_structured()) {
+            for (auto& child : *v) todo.push_back(&child);
+        }
+    }
+}
+
+// The data text of an event whose data is over the cap: long strings cut to their first bytes
+// and the original size added as "data_capped_from"; only that size when even this is too long.
+std::string CapData(nlohmann::ordered_json data, size_t bytes) {
+    DebugX::LogWarning(fmt::format("Beacon data of {} bytes is over the cap of {} and is cut", bytes,
+                                   BeaconSender::MAX_BEACON_DATA_BYTES), false, true);
+    if (data.is_object()) {
+        CutLongStrings(data, kQuotedTextBytes);
+        data["data_capped_from"] = bytes;
+        std::string text = data.dump();
+        if (text.size() <= BeaconSender::MAX_BEACON_DATA_BYTES) return text;
+    }
+    return nlohmann::ordered_json{{"data_capped_from", bytes}}.dump();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -184,9 +234,16 @@ engine::Task<void> TrackBeaconAsync(std::string level, std::string evt, nlohmann
         std::time_t secs = static_cast<std::time_t>(now / 1000);
         std::tm local{};
         localtime_r(&secs, &local);
-        std::string dataJson = BeaconSender::SerializeData(data);
+        std::string dataJson;
+        try {
+            dataJson = BeaconSender::SerializeData(data);
+        } catch (const std::exception& e) {
+            RefuseRecord(evt, 0, std::string("its data cannot be written as JSON: ") + e.what());
+            co_return;
+        }
         RemoveAll(dataJson, PlaceholderAt);
         RemoveAll(dataJson, PlaceholderParen);
+        if (dataJson.size() > BeaconSender::MAX_BEACON_DATA_BYTES) dataJson = CapData(std::move(data), dataJson.size());
 
         auto hooks = AnalyticsHooks::Current();
         auto record = std::make_shared<BeaconIndividuals>();
@@ -200,6 +257,19 @@ engine::Task<void> TrackBeaconAsync(std::string level, std::string evt, nlohmann
         SetMetaPropIfNotNull(*record, "play_num", InfraState::Instance->PlayNum.Value());
         WriteToLocalLogs(*record, dataJson);
         record->data = dataJson;
+        // Written once here, so a record that cannot be (an ill-formed name) never reaches a
+        // transmit, where it would fail every later post with it.
+        try {
+            nlohmann::ordered_json wire = *record;
+            record->wireBytes = wire.dump().size();
+        } catch (const std::exception& e) {
+            RefuseRecord(evt, 0, std::string("it cannot be written as JSON: ") + e.what());
+            co_return;
+        }
+        if (record->wireBytes > BeaconSender::MAX_TRANSMIT_BYTES) {
+            RefuseRecord(evt, record->wireBytes, "it is larger than a transmit may be");
+            co_return;
+        }
         s->beaconQueue.Enqueue(record);
         if (s->flushIntervalMs == 0 || urgent) BeaconSender::Flush();
     } catch (const std::exception& e) {
@@ -237,34 +307,60 @@ engine::Task<void> FlushAsync() {
         co_return;
     }
     s->lastReportedNumberOfFailedQueuedBeacons = 0;
-    Transmit transmit;
-    transmit.beacons = s->beaconQueue.PeekRange(BeaconSender::MAX_BEACONS_IN_TRANSMIT);
-    int32_t n = InfraStateLogic::GetTransmitNumAndAdvance();
-    for (auto& b : transmit.beacons) b->transmit_num = n;
-    transmit.common = s->commons;
-    transmit.client_sending_time_ms = TimeUtils::UnixTimeMs();
-    // The record and transmit numbers this post carries reach disk first, so no later run reuses them.
-    (void)InfraStateLogic::SaveNumbers();
-    // The value is built here, on the main thread; the worker only turns it into text.
-    nlohmann::ordered_json body = transmit;
+    // A 413 answer splits the batch and the smaller one goes at once; every other failure keeps
+    // the records at the head for the next flush. Each attempt takes its own transmit number.
+    for (;;) {
+        if (s->beaconQueue.Count() == 0) co_return;
+        Transmit transmit;
+        size_t bytes = 0;
+        for (auto& b : s->beaconQueue.PeekRange(BeaconSender::MAX_BEACONS_IN_TRANSMIT)) {
+            if (!transmit.beacons.empty() && bytes + b->wireBytes > s->transmitByteLimit) break;
+            bytes += b->wireBytes;
+            transmit.beacons.push_back(std::move(b));
+        }
+        int32_t n = InfraStateLogic::GetTransmitNumAndAdvance();
+        for (auto& b : transmit.beacons) b->transmit_num = n;
+        transmit.common = s->commons;
+        transmit.client_sending_time_ms = TimeUtils::UnixTimeMs();
+        // The record and transmit numbers this post carries reach disk first, so no later run reuses them.
+        (void)InfraStateLogic::SaveNumbers();
+        // The value is built here, on the main thread; the worker only turns it into text.
+        nlohmann::ordered_json body = transmit;
 
-    std::optional<std::string> failure;
-    try {
-        co_await HttpUtils::HttpReq<HttpNoResult>(BeaconSender::LOGGING_SERVER_URL(), "POST", HttpContent(std::move(body)),
-                                                  TimeoutMs(), std::nullopt, "beacon", std::nullopt, true);
-    } catch (const std::exception& e) {
-        failure = e.what();
-    } catch (...) {
-        failure = "unknown failure";
+        std::optional<std::string> failure;
+        bool tooLarge = false;
+        try {
+            engine::Task<HttpNoResult> posting =
+                HttpUtils::HttpReq<HttpNoResult>(BeaconSender::LOGGING_SERVER_URL(), "POST", HttpContent(std::move(body)),
+                                                 TimeoutMs(), std::nullopt, "beacon", std::nullopt, true);
+            co_await posting;
+        } catch (const HttpRequestException& e) {
+            failure = e.what();
+            tooLarge = e.ResponseCode() == 413;
+        } catch (const std::exception& e) {
+            failure = e.what();
+        } catch (...) {
+            failure = "unknown failure";
+        }
+        if (State() != s) co_return;  // the sender was replaced meanwhile (tests)
+        if (!failure) {
+            s->beaconQueue.RemoveRange(static_cast<int32_t>(transmit.beacons.size()));
+            co_return;
+        }
+        for (auto& b : transmit.beacons) ++b->failed_transmits;
+        BeaconSender::ReportBeaconSendingError(
+            fmt::format("Failed to send transmit with {} beacons, they will be retried, fail reason: {}",
+                        transmit.beacons.size(), *failure));
+        if (!tooLarge) co_return;
+        if (transmit.beacons.size() == 1) {
+            // The server takes no transmit this record is in: it would block the queue for good.
+            s->beaconQueue.RemoveRange(1);
+            RefuseRecord(transmit.beacons.front()->event, bytes, "the server refuses it as too large (413)");
+            co_return;  // one drop per flush, so a server refusing everything drains nothing at once
+        } else {
+            s->transmitByteLimit = std::max<size_t>(1, bytes / 2);
+        }
     }
-    if (!failure) {
-        s->beaconQueue.RemoveRange(static_cast<int32_t>(transmit.beacons.size()));
-        co_return;
-    }
-    for (auto& b : transmit.beacons) ++b->failed_transmits;
-    BeaconSender::ReportBeaconSendingError(
-        fmt::format("Failed to send transmit with {} beacons, they will be retried, fail reason: {}",
-                    transmit.beacons.size(), *failure));
 }
 
 // ---------------------------------------------------------------------------------------------

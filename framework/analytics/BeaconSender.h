@@ -9,6 +9,14 @@
 // number. The transmit's JSON value is built on the main thread; only its text is made on a
 // worker. The queue is not persisted: what is unsent at exit is lost.
 //
+// Limits, so one bad record or batch cannot block the queue: a record whose JSON cannot be
+// written (an ill-formed name) is refused when it is queued, with a report; event data over
+// MAX_BEACON_DATA_BYTES has its long strings cut (and says so in "data_capped_from"); a transmit
+// holds at most MAX_TRANSMIT_BYTES of records. A 413 answer halves that for the rest of the run
+// and the smaller batch goes at once; a single record the server still refuses is dropped. Every
+// drop is reported as the record "beacon.dropped" {event, reason, bytes}. Network failures and
+// other error answers keep the records at the head for the next flush, as before.
+//
 // TrackBeacon may be called from any thread; everything else is main thread.
 #pragma once
 
@@ -29,6 +37,8 @@ public:
     static constexpr int32_t MAX_BEACONS_IN_TRANSMIT = 100;      // records per transmit
     static constexpr int32_t MAX_DISPLAY_LOG_RECORD_LENGTH = 16000; // console cap of the data text
     static constexpr int32_t MAX_CACHED_LOG_RECORD_LENGTH = 500; // cap of the log-store line
+    static constexpr size_t MAX_BEACON_DATA_BYTES = 128 * 1024;  // an event's data text is cut above this
+    static constexpr size_t MAX_TRANSMIT_BYTES = 512 * 1024;     // records per transmit, by their JSON size
 
     // The logging host's address with the path "/p1".
     static std::string LOGGING_SERVER_URL();

@@ -45,8 +45,10 @@ int32_t HttpUtils::TimeoutSeconds(int32_t timeoutMs) {
 // ---------------------------------------------------------------------------------------------
 
 engine::Task<std::string> HttpUtils::SendForText(std::string url, std::string method, std::optional<std::string> body,
-                                                 int32_t timeoutMs, std::optional<HttpHeaders> reqHeaders) {
+                                                 int32_t timeoutMs, std::optional<HttpHeaders> reqHeaders,
+                                                 size_t maxReplyBytes) {
     std::shared_ptr<engine::HttpRequest> req = engine::HttpRequest::Create(url, method);
+    req->SetMaxReplyBytes(maxReplyBytes);
     if (body) req->SetUploadBody(std::move(*body));
     req->SetRequestHeader("Content-Type", "application/json");
     req->SetTimeoutSeconds(TimeoutSeconds(timeoutMs));

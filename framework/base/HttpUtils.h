@@ -12,12 +12,16 @@
 // fails to parse passes its own exception. Each is logged as a debug warning unless it is an
 // HttpRequestException whose code the caller listed in `expectedCodes`. No retries.
 //
+// Every reply has a size limit (`maxReplyBytes`, by kind of request in HttpReplyLimit): a longer
+// one fails the request as a network error and is never held whole.
+//
 // With `serializeAndDeserializeOnWorkerThread` the body's JSON text and the reply's parsing run on
 // the thread pool. The body is copied when the request starts, so the caller may change its own
 // value afterwards; only text crosses to the worker.
 #pragma once
 
 #include "engine/async/Task.h"
+#include "engine/core/JsonInput.h"
 #include "framework/base/AsyncUtils.h"
 #include "framework/base/HttpRequestException.h"
 #include "framework/base/JsonUtils.h"
@@ -46,6 +50,19 @@ using HttpHeaders = std::vector<std::pair<std::string, std::vector<std::string>>
 
 // The result type of a request whose reply is dropped.
 struct HttpNoResult {};
+
+// The largest reply each kind of request accepts, matching the outside-JSON limits of what it
+// fetches, so no reply is held that its reader would refuse anyway.
+struct HttpReplyLimit {
+    // Remote configuration settings.
+    static size_t Settings() { return engine::JsonInput::LimitsOf(engine::JsonKind::Settings).maxBytes; }
+    // Level files and shared boards.
+    static size_t LevelFile() { return engine::JsonInput::LimitsOf(engine::JsonKind::LevelFile).maxBytes; }
+    // Bandit values and the level bandit's data.
+    static size_t BanditData() { return engine::JsonInput::LimitsOf(engine::JsonKind::BanditData).maxBytes; }
+    // Everything else: service replies and replies that are dropped.
+    static size_t ServiceReply() { return engine::JsonInput::LimitsOf(engine::JsonKind::ServiceReply).maxBytes; }
+};
 
 // A request body: none, a text sent byte for byte, or a value sent as compact JSON.
 class HttpContent {
@@ -90,7 +107,8 @@ public:
                                    std::optional<HttpHeaders> reqHeaders = std::nullopt,
                                    std::optional<std::string> name = std::nullopt,
                                    std::optional<std::vector<int64_t>> expectedCodes = std::nullopt,
-                                   bool serializeAndDeserializeOnWorkerThread = false);
+                                   bool serializeAndDeserializeOnWorkerThread = false,
+                                   size_t maxReplyBytes = HttpReplyLimit::ServiceReply());
 
     // The same request with a dropped reply, no extra headers and no expected codes.
     static engine::Task<void> HttpReq(std::string url, std::optional<std::string> method = std::nullopt,
@@ -111,7 +129,8 @@ public:
 private:
     // Steps shared by every result type: sends `body` and returns the reply's text.
     static engine::Task<std::string> SendForText(std::string url, std::string method, std::optional<std::string> body,
-                                                 int32_t timeoutMs, std::optional<HttpHeaders> reqHeaders);
+                                                 int32_t timeoutMs, std::optional<HttpHeaders> reqHeaders,
+                                                 size_t maxReplyBytes);
     // Logs the failure unless its code is expected.
     static void ReportFailure(const std::string& url, const std::optional<std::vector<int64_t>>& expectedCodes,
                               const std::exception_ptr& failure);
@@ -127,7 +146,7 @@ template <typename T>
 engine::Task<T> HttpUtils::HttpReq(std::string url, std::optional<std::string> method, HttpContent content,
                                    int32_t timeoutMs, std::optional<HttpHeaders> reqHeaders,
                                    std::optional<std::string> name, std::optional<std::vector<int64_t>> expectedCodes,
-                                   bool serializeAndDeserializeOnWorkerThread) {
+                                   bool serializeAndDeserializeOnWorkerThread, size_t maxReplyBytes) {
     // Every awaited task is named first: temporaries inside a co_await expression are not safe
     // with every compiler this builds on.
     std::exception_ptr failure;
@@ -143,7 +162,8 @@ engine::Task<T> HttpUtils::HttpReq(std::string url, std::optional<std::string> m
             body = co_await serializing;
         }
         std::string methodName = method.value_or("GET");
-        engine::Task<std::string> sending = SendForText(url, methodName, std::move(body), timeoutMs, std::move(reqHeaders));
+        engine::Task<std::string> sending =
+            SendForText(url, methodName, std::move(body), timeoutMs, std::move(reqHeaders), maxReplyBytes);
         std::string text = co_await sending;
         if constexpr (std::is_same_v<T, std::string>) {
             co_return text;

@@ -1,6 +1,8 @@
 // StringUtils.cpp
 #include "framework/base/StringUtils.h"
 
+#include "engine/core/Utf8.h"
+
 #include <charconv>
 #include <stdexcept>
 #include <system_error>
@@ -88,6 +90,11 @@ std::string CapLength(const std::string& str, int maxLength, const std::string& 
     long keep = static_cast<long>(maxLength) - static_cast<long>(CodePoints(suffix));
     if (keep < 0) throw std::out_of_range("CapLength: maxLength is shorter than the suffix");
     return str.substr(0, OffsetOfCodePoint(str, static_cast<size_t>(keep))) + suffix;
+}
+
+std::string HeadOfText(std::string_view text, size_t maxBytes) {
+    if (text.size() <= maxBytes) return engine::Utf8::Repair(text);
+    return engine::Utf8::Repair(text.substr(0, maxBytes)) + " ... (" + std::to_string(text.size()) + " bytes)";
 }
 
 // --- Splitting ---

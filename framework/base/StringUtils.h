@@ -24,6 +24,13 @@ bool IsNullOrEmpty(const char* str);
 // text needs cutting.
 std::string CapLength(const std::string& str, int maxLength, const std::string& suffix = " ...");
 
+// The first `maxBytes` bytes of an outside text as valid UTF-8 (ill-formed parts, a sequence cut
+// at the end included, become U+FFFD), followed by " ... (N bytes)" when it was longer: bad input
+// quoted in reports and events without holding or sending all of it.
+std::string HeadOfText(std::string_view text, size_t maxBytes);
+// How many bytes of a bad outside text reports quote.
+inline constexpr size_t kQuotedTextBytes = 1024;
+
 // --- Splitting ---
 
 // Splits at every comma; empty parts are dropped before trimming (a part of spaces stays, as "").

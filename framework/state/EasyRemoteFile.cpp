@@ -60,7 +60,10 @@ void CheckId(const std::string& id, const char* what) {
 }
 
 engine::Task<std::string> RemoteRead(std::string url) {
-    engine::Task<std::string> reading = HttpUtils::HttpReq<std::string>(std::move(url), "GET", {}, 5000);
+    // Remote text files are level files: they get the level file's reply limit.
+    engine::Task<std::string> reading = HttpUtils::HttpReq<std::string>(std::move(url), "GET", {}, 5000, std::nullopt,
+                                                                        std::nullopt, std::nullopt, false,
+                                                                        HttpReplyLimit::LevelFile());
     co_return co_await reading;
 }
 

@@ -280,7 +280,7 @@ engine::Task<void> LevelBandit::MAB_Fetch_All(bool variants) {
         DebugX::Log("MAB requesting url: " + url);
         engine::Task<std::string> reading = HttpUtils::HttpReq<std::string>(
             url, "GET", {}, 30000, std::nullopt, std::nullopt,
-            std::vector<int64_t>(expectedCodes.begin(), expectedCodes.end()));
+            std::vector<int64_t>(expectedCodes.begin(), expectedCodes.end()), false, HttpReplyLimit::BanditData());
         std::string text = co_await reading;
         ojson doc = engine::JsonInput::ParseOrderedOrThrow(text, engine::JsonKind::BanditData);
         if (!doc.is_object()) throw std::invalid_argument("MAB data file must hold an object");

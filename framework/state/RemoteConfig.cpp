@@ -9,6 +9,7 @@
 #include "framework/base/HttpUtils.h"
 #include "framework/base/RandomUtils.h"
 #include "framework/base/ReportSink.h"
+#include "framework/base/StringUtils.h"
 #include "framework/state/ConfigEvents.h"
 #include "framework/state/InfraState.h"
 #include "framework/state/StorageUtils.h"
@@ -185,10 +186,14 @@ engine::Task<void> RemoteConfigBase::FetchRemoteConfigsAsync(std::vector<std::pa
     std::exception_ptr fetchError;
     try {
         std::string url = configUri_ + "?" + HttpUtils::DictionaryToQueryString(attributes);
-        std::string text = co_await HttpUtils::HttpReq<std::string>(url, "GET", {}, 5000);
+        engine::Task<std::string> fetching = HttpUtils::HttpReq<std::string>(
+            url, "GET", {}, 5000, std::nullopt, std::nullopt, std::nullopt, false, HttpReplyLimit::Settings());
+        std::string text = co_await fetching;
         remoteSimplifiedConfigSettingsJson_ = text;
-        trace_.remoteSimplifiedConfigSettingsJson = text;
+        // A text that does not read is quoted by its first bytes only, here and in the error event.
+        trace_.remoteSimplifiedConfigSettingsJson = HeadOfText(text, kQuotedTextBytes);
         remote = ReadSimplifiedConfigSettingsJson(text);
+        trace_.remoteSimplifiedConfigSettingsJson = std::move(text);
         DebugX::Log("Successfully fetched Remote config settings file ver " + remote->version.value_or(""));
     } catch (...) {
         fetchError = std::current_exception();
@@ -202,7 +207,9 @@ engine::Task<void> RemoteConfigBase::FetchRemoteConfigsAsync(std::vector<std::pa
             trace_.remoteErrorException = Describe(fetchError);
             ConfigEvents::Error("config.remote_error",
                                 {{"err", Describe(fetchError)},
-                                 {"json", remoteSimplifiedConfigSettingsJson_ ? ojson(*remoteSimplifiedConfigSettingsJson_) : ojson()}});
+                                 {"json", remoteSimplifiedConfigSettingsJson_
+                                              ? ojson(HeadOfText(*remoteSimplifiedConfigSettingsJson_, kQuotedTextBytes))
+                                              : ojson()}});
         }
     }
 
@@ -298,7 +305,9 @@ engine::Task<void> RemoteConfigBase::FetchMabIfNeededAsync(std::string mabRootUr
         std::optional<std::string> text;
         std::exception_ptr error;
         try {
-            text = co_await HttpUtils::HttpReq<std::string>(url, "GET", {}, 5000);
+            engine::Task<std::string> fetching = HttpUtils::HttpReq<std::string>(
+                url, "GET", {}, 5000, std::nullopt, std::nullopt, std::nullopt, false, HttpReplyLimit::BanditData());
+            text = co_await fetching;
             data = MabData::Parse(*text);
             Process().mabStr = text;
         } catch (...) {
@@ -309,7 +318,9 @@ engine::Task<void> RemoteConfigBase::FetchMabIfNeededAsync(std::string mabRootUr
             if (HttpCode(error) == 403)
                 ConfigEvents::Warn("mab.remote_missing", {{"url", url}});
             else
-                ConfigEvents::Error("mab.remote_error", {{"err", Describe(error)}, {"url", url}, {"mab_str", text ? ojson(*text) : ojson()}});
+                ConfigEvents::Error("mab.remote_error", {{"err", Describe(error)},
+                                                         {"url", url},
+                                                         {"mab_str", text ? ojson(HeadOfText(*text, kQuotedTextBytes)) : ojson()}});
         }
     }
     (void)Process().mabDone.TrySetResult(std::move(data));

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <memory>
+#include <set>
 #include <stdexcept>
 
 namespace testsupport {
@@ -29,7 +31,10 @@ std::string RecordedRequest::Header(const std::string& name) const {
     return {};
 }
 
-LoopbackServer::LoopbackServer() : server_(std::make_unique<httplib::Server>()) {
+LoopbackServer::LoopbackServer(bool keepConnections) : server_(std::make_unique<httplib::Server>()) {
+    // An idle kept connection holds a worker until its time-out, and stopping waits for it.
+    server_->set_keep_alive_max_count(keepConnections ? 100 : 1);
+    server_->set_keep_alive_timeout(1);
     auto handle = [this](const httplib::Request& in, httplib::Response& out) {
         RecordedRequest req;
         req.method = in.method;
@@ -37,6 +42,7 @@ LoopbackServer::LoopbackServer() : server_(std::make_unique<httplib::Server>()) 
         for (auto& [k, v] : in.params) req.params.emplace(k, v);
         for (auto& [k, v] : in.headers) req.headers.emplace(k, v);
         req.body = in.body;
+        req.remotePort = in.remote_port;
         ScriptedReply reply;
         {
             std::lock_guard lock(mutex_);
@@ -52,8 +58,22 @@ LoopbackServer::LoopbackServer() : server_(std::make_unique<httplib::Server>()) 
                                      [](size_t, size_t, httplib::DataSink&) { return false; });
             return;
         }
+        if (reply.chunked) {
+            auto body = std::make_shared<std::string>(std::move(reply.body));
+            out.set_chunked_content_provider(reply.contentType, [body](size_t offset, httplib::DataSink& sink) {
+                if (offset >= body->size()) {
+                    sink.done();
+                    return true;
+                }
+                const size_t n = std::min<size_t>(64 * 1024, body->size() - offset);
+                return sink.write(body->data() + offset, n);
+            });
+            return;
+        }
         out.set_content(reply.body, reply.contentType.c_str());
     };
+    // Clients that keep connections open each hold a worker while idle: plenty of workers.
+    server_->new_task_queue = [] { return new httplib::ThreadPool(32); };
     server_->Get(".*", handle);
     server_->Post(".*", handle);
     server_->Put(".*", handle);
@@ -119,6 +139,13 @@ std::vector<RecordedRequest> LoopbackServer::RequestsTo(const std::string& path)
 bool LoopbackServer::WaitForRequests(size_t count, int timeoutMs) const {
     std::unique_lock lock(mutex_);
     return arrived_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return requests_.size() >= count; });
+}
+
+size_t LoopbackServer::Connections() const {
+    std::lock_guard lock(mutex_);
+    std::set<int> ports;
+    for (auto& r : requests_) ports.insert(r.remotePort);
+    return ports.size();
 }
 
 void LoopbackServer::ClearRequests() {

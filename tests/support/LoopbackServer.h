@@ -26,6 +26,7 @@ struct RecordedRequest {
     std::multimap<std::string, std::string> params;    // decoded query parameters
     std::multimap<std::string, std::string> headers;   // as received (names as sent)
     std::string body;                                  // raw body
+    int remotePort = -1;                               // the client's port: one per connection
 
     // First value of a query parameter, or "" when absent.
     std::string Param(const std::string& key) const;
@@ -39,14 +40,17 @@ struct ScriptedReply {
     std::string contentType = "application/json";      // Content-Type of the body
     int delayMs = 0;                                   // wait before answering
     bool drop = false;                                 // close the connection mid-reply
+    bool chunked = false;                              // stream the body without announcing its length
 };
 
 class LoopbackServer {
 public:
     using Handler = std::function<std::optional<ScriptedReply>(const RecordedRequest&)>;
 
-    // Binds a free port on 127.0.0.1 and starts serving.
-    LoopbackServer();
+    // Binds a free port on 127.0.0.1 and starts serving. Each connection carries one request
+    // unless `keepConnections`: then it stays open for more (idle ones close after a second),
+    // as a real server's would; a server that keeps connections waits for idle ones when it goes.
+    explicit LoopbackServer(bool keepConnections = false);
     ~LoopbackServer();
     LoopbackServer(const LoopbackServer&) = delete;
     LoopbackServer& operator=(const LoopbackServer&) = delete;
@@ -68,6 +72,8 @@ public:
     std::vector<RecordedRequest> Requests() const;
     // Requests received for one path.
     std::vector<RecordedRequest> RequestsTo(const std::string& path) const;
+    // Distinct client connections the requests so far came over.
+    size_t Connections() const;
     // Blocks until at least `count` requests arrived or the time-out passed; returns whether they did.
     bool WaitForRequests(size_t count, int timeoutMs) const;
     void ClearRequests();

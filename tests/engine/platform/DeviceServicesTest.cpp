@@ -25,7 +25,11 @@ TEST(HttpUrlRule, HttpsAnywherePlainHttpOnlyToLoopback) {
         const char* url;
         bool allowed;
     } cases[] = {
-        {"https://config.solvane.invalid:443/x", true}, {"http://127.0.0.1:8080/p1", true},
+        {"https://config.solvane.example:443/x", true}, {"http://127.0.0.1:8080/p1", true},
+        // Names under .invalid never resolve: refused before any lookup.
+        {"https://config.solvane.invalid:443/x", false}, {"https://A.INVALID./p1", false},
+        {"https://invalid/", false},                    {"https://invalid.example.com/", true},
+        {"https://notinvalid/", true},
         {"http://127.9.8.7/p1", true},                  {"http://localhost:1/", true},
         {"http://[::1]:80/", true},                     {"http://10.0.0.1/", false},
         {"http://128.0.0.1/", false},                   {"http://127.0.0.1.evil.invalid/", false},
