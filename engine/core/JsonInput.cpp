@@ -8,32 +8,7 @@
 
 namespace engine {
 
-// ---- Limits ---------------------------------------------------------------------------------
-
-namespace {
-
-constexpr size_t kKiB = 1024;
-constexpr size_t kMiB = 1024 * kKiB;
-
-} // namespace
-
-JsonLimits JsonInput::LimitsOf(JsonKind kind) {
-    switch (kind) {
-        // 10000 items of about 200 bytes, and a recording of a few minutes with raw samples.
-        // The deepest legal path is content/level_data/record/[i]/raw/[j]: 7 levels.
-        case JsonKind::LevelFile: return {4 * kMiB, 16};
-        // Values may be JSON of their own (lists, objects), under experiments and draws; the
-        // cached form wraps each key in a few members, so it is several times the remote text.
-        case JsonKind::Settings: return {4 * kMiB, 32};
-        case JsonKind::StickyValues: return {256 * kKiB, 16};
-        case JsonKind::BanditData: return {1 * kMiB, 16};
-        case JsonKind::LevelMap: return {1 * kMiB, 16};
-        case JsonKind::StoredValue: return {1 * kMiB, 32};
-        case JsonKind::ServiceReply: return {64 * kKiB, 8};
-        case JsonKind::LinkPayload: return {64 * kKiB, 16};
-    }
-    return {64 * kKiB, 8};
-}
+// ---- Names ----------------------------------------------------------------------------------
 
 const char* JsonInput::NameOf(JsonKind kind) {
     switch (kind) {

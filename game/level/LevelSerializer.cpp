@@ -15,6 +15,9 @@
 #include <fmt/format.h>
 
 #include <cmath>
+#include <cstdint>
+#include <fstream>
+#include <limits>
 
 namespace Solvane {
 
@@ -52,6 +55,23 @@ std::string ReadString(const Json& obj, const char* key, const std::string& wher
     return s;
 }
 
+// An integer field within [lo, hi], or none when absent or null. A JSON integer beyond the
+// field's range is refused as written; it never wraps to another value (2^64 - 1 is not -1).
+std::optional<int64_t> ReadInteger(const Json& obj, const char* key, const std::string& where, int64_t lo, int64_t hi,
+                                   const std::string& outOfRange) {
+    auto it = obj.find(key);
+    if (it == obj.end() || it->is_null()) return std::nullopt;
+    if (!it->is_number_integer()) Fail(where + " is not an integer");
+    if (it->is_number_unsigned()) {
+        const uint64_t u = it->get<uint64_t>();
+        if (u > static_cast<uint64_t>(hi)) Fail(fmt::format(fmt::runtime(outOfRange), u));
+        return static_cast<int64_t>(u);
+    }
+    const int64_t v = it->get<int64_t>();
+    if (v < lo || v > hi) Fail(fmt::format(fmt::runtime(outOfRange), v));
+    return v;
+}
+
 LevelItem ReadItem(const Json& j, size_t index) {
     if (!j.is_object()) Fail(fmt::format("item {} is not an object", index));
     LevelItem item;
@@ -62,47 +82,95 @@ LevelItem ReadItem(const Json& j, size_t index) {
     item.z_rotation = *ReadFloat(j, "z_rotation", Where(index, "z_rotation"), true);
     item.scale_x = ReadFloat(j, "scale_x", Where(index, "scale_x"), false);
     item.scale_y = ReadFloat(j, "scale_y", Where(index, "scale_y"), false);
-    auto c = j.find("color_id");
-    if (c != j.end() && !c->is_null()) {
-        if (!c->is_number_integer()) Fail(Where(index, "color_id") + " is not an integer");
-        int64_t id = c->get<int64_t>();
-        if (!IsValidColorId(static_cast<int>(id)) || id < kMinColorId || id > kMaxColorId)
-            Fail(Where(index, "color_id") + fmt::format(": colour id {} is outside -2..7", id));
-        item.color_id = static_cast<int>(id);
+    const std::string colourWhere = Where(index, "color_id");
+    if (auto id = ReadInteger(j, "color_id", colourWhere, kMinColorId, kMaxColorId,
+                              colourWhere + ": colour id {} is outside -2..7")) {
+        if (!IsValidColorId(static_cast<int>(*id))) Fail(colourWhere + fmt::format(": colour id {} is outside -2..7", *id));
+        item.color_id = static_cast<int>(*id);
     }
     return item;
+}
+
+int ReadScreenSize(const Json& ld, const char* key) {
+    constexpr int64_t kMax = std::numeric_limits<int>::max(), kMin = std::numeric_limits<int>::min();
+    const std::string where = fmt::format("field '{}'", key);
+    return static_cast<int>(ReadInteger(ld, key, where, kMin, kMax, where + ": {} is outside the range of a whole number").value_or(0));
+}
+
+// The board of an envelope; its recording is moved out of the document, never copied.
+LevelData ReadEnvelope(Json& envelope) {
+    LevelData data;
+    auto ld = envelope.find("level_data");
+    if (ld == envelope.end() || ld->is_null()) return data;
+    if (!ld->is_object()) Fail("'level_data' is not an object");
+    data.screen_width = ReadScreenSize(*ld, "screen_width");
+    data.screen_height = ReadScreenSize(*ld, "screen_height");
+    auto items = ld->find("items");
+    if (items != ld->end() && !items->is_null()) {
+        if (!items->is_array()) Fail("'items' is not a list");
+        if (items->size() > kMaxLevelItems) Fail(fmt::format("the level file has {} items (at most {})", items->size(), kMaxLevelItems));
+        data.items.reserve(items->size());
+        for (size_t i = 0; i < items->size(); ++i) data.items.push_back(ReadItem((*items)[i], i));
+    }
+    auto rec = ld->find("record");
+    if (rec != ld->end()) {
+        if (!rec->is_null() && !rec->is_array()) Fail("'record' is not a list");
+        data.record = std::move(*rec);
+    }
+    return data;
+}
+
+// The document of a level text, through the outside-text entry (size, depth, syntax).
+Json ParseDocument(std::string_view json) {
+    auto doc = engine::JsonInput::ParseOrdered(json, engine::JsonKind::LevelFile);
+    if (!doc) Fail(doc.Error().message);
+    Json out = std::move(doc).Value();
+    if (!out.is_object()) Fail("the level file is not a JSON object");
+    return out;
+}
+
+LevelData ReadForm(Json& doc, bool serverForm) {
+    if (!serverForm) return ReadEnvelope(doc);
+    auto it = doc.find("content");
+    if (it == doc.end() || !it->is_object()) Fail("the level file has no 'content' object");
+    return ReadEnvelope(*it);
 }
 
 } // namespace
 
 bool IsServerForm(std::string_view json) {
-    Json doc = Json::parse(json, nullptr, false);
-    return doc.is_object() && doc.contains("content");
+    auto doc = engine::JsonInput::ParseOrdered(json, engine::JsonKind::LevelFile);
+    return doc && doc->is_object() && doc->contains("content");
 }
 
 LevelData ParseLevelFile(std::string_view json, bool serverForm) {
-    Json doc = Json::parse(json, nullptr, false);
-    if (doc.is_discarded()) Fail("the level file is not valid JSON");
-    if (!doc.is_object()) Fail("the level file is not a JSON object");
-    const Json* envelope = &doc;
-    if (serverForm) {
-        auto it = doc.find("content");
-        if (it == doc.end() || !it->is_object()) Fail("the level file has no 'content' object");
-        envelope = &*it;
-    }
-    LevelData data;
-    auto ld = envelope->find("level_data");
-    if (ld == envelope->end() || ld->is_null()) return data;
-    if (!ld->is_object()) Fail("'level_data' is not an object");
-    auto items = ld->find("items");
-    if (items != ld->end() && !items->is_null()) {
-        if (!items->is_array()) Fail("'items' is not a list");
-        if (items->size() > kMaxLevelItems) Fail(fmt::format("the level file has {} items (at most {})", items->size(), kMaxLevelItems));
-        for (size_t i = 0; i < items->size(); ++i) data.items.push_back(ReadItem((*items)[i], i));
-    }
-    auto rec = ld->find("record");
-    if (rec != ld->end()) data.record = *rec;
-    return data;
+    Json doc = ParseDocument(json);
+    return ReadForm(doc, serverForm);
+}
+
+LevelFileData ParseAnyLevelFile(std::string_view json) {
+    Json doc = ParseDocument(json);
+    LevelFileData out;
+    out.serverForm = doc.contains("content");
+    out.data = ReadForm(doc, out.serverForm);
+    return out;
+}
+
+LevelFileData ReadLevelFile(const std::filesystem::path& file) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(file, ec)) Fail("cannot read the file: it is a folder");
+    const uintmax_t size = std::filesystem::file_size(file, ec);
+    if (ec) Fail("cannot read the file: " + ec.message());
+    if (size > kMaxLevelFileBytes)
+        Fail(fmt::format("the level file is larger than {} bytes ({} bytes)", kMaxLevelFileBytes, size));
+    std::ifstream in(file, std::ios::binary);
+    if (!in) Fail("cannot read the file");
+    // At most one byte past the limit, so a file that grows meanwhile is still refused.
+    std::string text(static_cast<size_t>(size) + 1, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<size_t>(in.gcount()));
+    if (in.bad()) Fail("cannot read the file");
+    return ParseAnyLevelFile(text);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -180,7 +248,11 @@ void LevelSerializer::FixSceneObjectTransform(engine::SceneObject& piece, const 
 
 std::vector<engine::SceneObject*> LevelSerializer::Deserialize(std::string_view jsonStr, engine::SceneObject* parent,
                                                                bool fromCdn, bool takeRecordingData) {
-    LevelData data = ParseLevelFile(jsonStr, fromCdn);
+    return Deserialize(ParseLevelFile(jsonStr, fromCdn), parent, fromCdn, takeRecordingData);
+}
+
+std::vector<engine::SceneObject*> LevelSerializer::Deserialize(LevelData data, engine::SceneObject* parent, bool fromCdn,
+                                                               bool takeRecordingData) {
     errors_.clear();
     if (takeRecordingData) {
         goToUid_.clear();
@@ -210,7 +282,7 @@ std::vector<engine::SceneObject*> LevelSerializer::Deserialize(std::string_view 
         engine::NativeAlert::Show("Error", "Had an error loading the level");
     }
     PairPortals(pieces);
-    if (takeRecordingData) record_ = data.record;
+    if (takeRecordingData) record_ = std::move(data.record);
     return pieces;
 }
 

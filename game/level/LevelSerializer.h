@@ -6,9 +6,12 @@
 // "orb.white"), with its uid, world position, z rotation, optional scale and `color_id`.
 // Unknown fields are ignored, missing ones keep their empty values.
 //
-// Outside data is checked before it reaches a piece: a text that is not JSON, a wrong field
-// type, a non-finite or absurd number, too many items or a colour id outside -2..7 fails the
-// read with `LevelFileError` naming the problem. An unknown item code is an item error: a plain
+// Outside data is checked before it reaches a piece: a text larger than kMaxLevelFileBytes or
+// nested deeper than the level-file limit (engine/core/JsonInput.h), a text that is not JSON, a
+// wrong field type, a non-finite or absurd number, an integer outside its field's range, too many
+// items or a colour id outside -2..7 fails the read with `LevelFileError` naming the problem.
+// A text is parsed once: the form is told from the parsed document, and the pieces are built
+// from the checked LevelData. An unknown item code is an item error: a plain
 // envelope then fails as a whole ("had errors deserializing the level"); the server form keeps
 // the pieces that were built and lists the errors (`LastErrors`).
 //
@@ -24,6 +27,7 @@
 #pragma once
 
 #include "engine/core/FieldCodec.h"
+#include "engine/core/JsonInput.h"
 
 #include <filesystem>
 #include <map>
@@ -64,14 +68,29 @@ struct LevelData {
     engine::Json record;             // recording, null when none
 };
 
+// A level file parsed in the form its top level shows.
+struct LevelFileData {
+    LevelData data;           // the checked board
+    bool serverForm = false;  // the text was {"content": envelope}
+};
+
 // Most items a level file may hold.
 inline constexpr size_t kMaxLevelItems = 10000;
 // Largest magnitude accepted for a position or scale.
 inline constexpr float kMaxLevelCoordinate = 1.0e6f;
+// Largest level file or board, in bytes.
+inline constexpr size_t kMaxLevelFileBytes = engine::JsonInput::LimitsOf(engine::JsonKind::LevelFile).maxBytes;
 
 // Parses and checks a level file; `serverForm` expects {"content": envelope}. Throws LevelFileError.
 LevelData ParseLevelFile(std::string_view json, bool serverForm);
-// True when the text's top level holds "content" (the server form).
+// Parses and checks a level file of either form (the server form when the top level holds
+// "content"), in one parse. Throws LevelFileError.
+LevelFileData ParseAnyLevelFile(std::string_view json);
+// Reads and parses a level file on disk; a file over kMaxLevelFileBytes is refused before it is
+// read. Throws LevelFileError (also for a file that cannot be read).
+LevelFileData ReadLevelFile(const std::filesystem::path& file);
+// True when the text's top level holds "content" (the server form); false for a text that is
+// refused.
 bool IsServerForm(std::string_view json);
 
 class LevelSerializer {
@@ -88,6 +107,9 @@ public:
     // bad file, and for item errors unless `fromCdn`. With takeRecordingData the uid maps are
     // rebuilt from this board and `Record()` takes the file's recording.
     std::vector<engine::SceneObject*> Deserialize(std::string_view jsonStr, engine::SceneObject* parent, bool fromCdn,
+                                                  bool takeRecordingData);
+    // The same from a board already parsed and checked (its recording is moved out).
+    std::vector<engine::SceneObject*> Deserialize(LevelData data, engine::SceneObject* parent, bool fromCdn,
                                                   bool takeRecordingData);
     // A piece of the code (colour suffix applied) under `parent`, or null (the error is noted
     // in LastErrors).

@@ -37,9 +37,15 @@ std::string UidOf(const engine::SceneObject* obj, const std::map<const engine::S
 } // namespace
 
 Json TraceLevel(std::string_view levelJson, int frames, const std::filesystem::path& templatesFolder) {
+    return TraceLevel(ParseAnyLevelFile(levelJson), frames, templatesFolder);  // a bad file fails before any engine
+}
+
+Json TraceLevel(LevelFileData file, int frames, const std::filesystem::path& templatesFolder) {
     RegisterBoardComponents();
-    bool server = IsServerForm(levelJson);
-    ParseLevelFile(levelJson, server);  // a bad file fails before any engine is made
+    // The uids as written, by item, before the board takes the data.
+    std::vector<std::string> itemUids;
+    itemUids.reserve(file.data.items.size());
+    for (const LevelItem& item : file.data.items) itemUids.push_back(item.uid);
 
     engine::EngineConfig config;
     config.clock = std::make_shared<engine::ManualClock>();
@@ -49,12 +55,13 @@ Json TraceLevel(std::string_view levelJson, int frames, const std::filesystem::p
 
     LevelSerializer serializer(templatesFolder);
     engine::SceneObject& root = engine::SceneObject::Create("Board");
-    std::vector<engine::SceneObject*> pieces = serializer.Deserialize(levelJson, &root, server, true);
+    std::vector<engine::SceneObject*> pieces =
+        serializer.Deserialize(std::move(file.data), &root, file.serverForm, true);
     if (!serializer.LastErrors().empty()) throw LevelFileError(serializer.LastErrors().front());
 
+    // Every item built a piece (an item error threw above), so pieces and items pair in order.
     std::map<const engine::SceneObject*, std::string> uids;
-    LevelData data = ParseLevelFile(levelJson, server);
-    for (size_t i = 0, k = 0; i < data.items.size() && k < pieces.size(); ++i, ++k) uids[pieces[k]] = data.items[i].uid;
+    for (size_t i = 0; i < itemUids.size() && i < pieces.size(); ++i) uids[pieces[i]] = itemUids[i];
 
     engine.RunFrames(frames < 1 ? 1 : frames);
 

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "engine/core/FieldCodec.h"
+#include "game/level/LevelSerializer.h"
 
 #include <filesystem>
 #include <string_view>
@@ -24,5 +25,7 @@ std::filesystem::path DefaultTemplatesFolder();
 // the report. Throws LevelFileError (or engine::SceneError for a broken template) for a bad
 // file, an unknown item code included.
 engine::Json TraceLevel(std::string_view levelJson, int frames, const std::filesystem::path& templatesFolder);
+// The same for a level file already parsed and checked (ReadLevelFile, ParseAnyLevelFile).
+engine::Json TraceLevel(LevelFileData file, int frames, const std::filesystem::path& templatesFolder);
 
 } // namespace Solvane

@@ -64,9 +64,11 @@ LevelView::~LevelView() {
     GameView::Reset();
 }
 
-void LevelView::Load(std::string_view levelJson) {
+void LevelView::Load(std::string_view levelJson) { Load(ParseAnyLevelFile(levelJson)); }
+
+void LevelView::Load(LevelFileData file) {
     ZAN_MAIN_THREAD_ONLY;
-    pieces_ = serializer_->Deserialize(levelJson, board_, IsServerForm(levelJson), true);
+    pieces_ = serializer_->Deserialize(std::move(file.data), board_, file.serverForm, true);
     if (!serializer_->LastErrors().empty()) throw LevelFileError(serializer_->LastErrors().front());
     DressBoard(*board_);
     LightSource::SetDirty();

@@ -14,6 +14,7 @@
 #include "engine/core/Engine.h"
 #include "engine/math/Color.h"
 #include "engine/render/Camera.h"
+#include "game/level/LevelSerializer.h"
 
 #include <filesystem>
 #include <memory>
@@ -61,6 +62,8 @@ public:
 
     // Builds the level's pieces and dresses them.
     void Load(std::string_view levelJson);
+    // The same for a level file already parsed and checked (read and parsed once).
+    void Load(LevelFileData file);
     // Runs frames.
     void Step(int frames = 1);
     // Draws the current frame (background, meshes, beams, lens) into the renderer's target.
