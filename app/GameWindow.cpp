@@ -61,12 +61,22 @@ void Render(engine::Renderer& renderer, engine::World& world, const engine::Font
 
 } // namespace
 
+const CommandSpec& GameSpec() {
+    static const CommandSpec spec{"game",
+                                  {},
+                                  {{"--frames", true}, {"--data-dir", true}, {"--link", true}, {"--autoplay", false}},
+                                  "solvane [--frames N] [--data-dir D] [--link URL] [--autoplay]"};
+    return spec;
+}
+
 int RunGameWindow(const CommandLine& cmd) {
-    std::string error;
+    auto args = cmd.Parse(GameSpec(), 0);
+    if (!args) return BadInput("game", args.Error());
     std::optional<int> frames;
-    if (cmd.Value("--frames")) {
-        frames = cmd.IntValue("--frames", 0, error);
-        if (!frames) return BadInput(error);
+    if (args->Has("--frames")) {
+        auto n = args->IntValue("--frames", 0, 0, std::numeric_limits<int>::max());
+        if (!n) return BadInput("game", n.Error());
+        frames = *n;
     }
     if (std::optional<std::string> failed = PrepareRun(cmd)) return BadInput(*failed);
     auto [renderer, rendererError] = engine::Renderer::CreateWindowed("Solvane", kWidth, kHeight);

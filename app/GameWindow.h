@@ -10,6 +10,9 @@
 
 namespace app {
 
+// What the game's start accepts.
+const CommandSpec& GameSpec();
+// Runs the game; returns the exit code.
 int RunGameWindow(const CommandLine& cmd);
 
 } // namespace app

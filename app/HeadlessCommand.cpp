@@ -31,16 +31,24 @@ double SecondsSince(std::chrono::steady_clock::time_point start) {
 
 } // namespace
 
+const CommandSpec& HeadlessSpec() {
+    static const CommandSpec spec{"--headless",
+                                  {},
+                                  {{"--frames", true}, {"--data-dir", true}, {"--link", true}, {"--autoplay", false}},
+                                  "solvane --headless [--frames N] [--data-dir D] [--link URL] [--autoplay]"};
+    return spec;
+}
+
 int RunHeadless(const CommandLine& cmd) {
-    std::string error;
+    auto args = cmd.Parse(HeadlessSpec(), 0);
+    if (!args) return BadInput("--headless", args.Error());
     // --frames N: run N frames, then quit; without it the run lasts until something quits it.
     std::optional<int> frames;
-    if (cmd.Value("--frames")) {
-        frames = cmd.IntValue("--frames", 0, error);
-        if (!frames) return BadInput(error);
+    if (args->Has("--frames")) {
+        auto n = args->IntValue("--frames", 0, 0, std::numeric_limits<int>::max());
+        if (!n) return BadInput("--headless", n.Error());
+        frames = *n;
     }
-    if (auto dir = cmd.Value("--data-dir"); dir && dir->empty()) return BadInput("--data-dir needs a folder");
-    if (auto link = cmd.Value("--link"); link && link->empty()) return BadInput("--link needs a URL");
 
     if (std::optional<std::string> failed = PrepareRun(cmd)) return BadInput(*failed);
 

@@ -11,6 +11,9 @@
 
 namespace app {
 
+// What the command accepts.
+const CommandSpec& HeadlessSpec();
+// Runs the command; returns the exit code.
 int RunHeadless(const CommandLine& cmd);
 
 } // namespace app

@@ -1,10 +1,9 @@
 #!/usr/bin/env bash
-# Installs what the build needs, builds and starts solvane; arguments go to the program
-# (none: the example level in a window).
+# Installs what the build needs, builds solvane and starts it; arguments go to the program
+# (none: the game in a window). The set-up's and the build's progress and errors are shown on
+# stderr, so stdout carries only the program's own output.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh
-bash scripts/build.sh -DSOLVANE_TESTS=OFF -DSOLVANE_BENCH=OFF >/dev/null
-# Without arguments, show the example level in a window.
-[ "$#" -eq 0 ] && set -- docs/example_level.json
+bash scripts/setup.sh >&2
+bash scripts/build.sh --target solvane >&2
 exec "${SOLVANE_BUILD_DIR:-build}/app/solvane" "$@"

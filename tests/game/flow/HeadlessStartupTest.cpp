@@ -84,7 +84,7 @@ TEST_F(HeadlessStartupTest, FirstAndLaterRunsShowTheStartUpOrder) {
 }
 
 TEST_F(HeadlessStartupTest, TheFirstSceneHookRunsBeforeTheFirstScenesObjectsAreCreated) {
-    Run("--frames 2");
+    Run("--frames 2 --verbose");  // information lines reach the terminal only when verbose
     const std::string err = flowtest::ReadAll(dir_.Path() / "err.txt");
     // The engine's hook before the first scene switches its analytics off (one console line);
     // the bootstrap's creation step is the first of the first scene's objects (another line).
