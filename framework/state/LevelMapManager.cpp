@@ -194,6 +194,12 @@ bool LevelMapManager::TryLoadLevelsFromDisk() {
             ConfigEvents::Error("live_levels.saved_unreadable", {{"err", std::string("curr_levels: ") + e.what()}});
         }
     }
+    // A saved map without a level cannot be played: refused like an unreadable file.
+    if (saved && saved->AllLevelsCount() == 0) {
+        ConfigEvents::Error("live_levels.saved_unreadable",
+                            {{"err", "the saved level map '" + saved->level_map_name + "' has no levels"}});
+        saved.reset();
+    }
     if (!saved) {
         DebugX::Log("no saved levels file for '" + level_map_name_ + "' found");
         return false;
@@ -234,6 +240,8 @@ bool LevelMapManager::LiveLevels_LoadFromResources(bool takeFirst) {
                     for (const auto& n : s.at("levels")) l.levels.push_back(SerializedLevelInfo{n.get<std::string>()});
                     m.sets.push_back(std::move(l));
                 }
+                // A shipped map without a level is unusable: the next fallback is tried.
+                if (m.AllLevelsCount() == 0) throw std::invalid_argument("level map '" + key + "' has no levels");
                 map = std::move(m);
             }
         }
@@ -288,6 +296,8 @@ int LevelMapManager::GetFlatLevelNum(int levelSetLevelNum, int levelSetNum) cons
 void LevelMapManager::UpdateLevelID() {
     ZAN_MAIN_THREAD_ONLY;
     if (!currLevels_ || !InfraState::Instance) return;
+    // Every loaded map has a set (a map without levels is refused at load); none: no active set.
+    if (currLevels_->alllevelSetIDs.empty()) return;
     InfraState& infra = *InfraState::Instance;
     const int sets = NumLevelSets();
     int setNum = infra.ActiveLevelSetNum.Value();

@@ -5,8 +5,9 @@
 // fallback). The map in use is saved as "curr_level_sets"; a slot is fixed ("collapsed") the
 // first time it is played, and every collapse saves the map.
 // Load order: the saved map (of the configured name), the legacy "curr_levels", the shipped map
-// of the configured name, then the shipped first map. Sound forms kept here: a torn saved file
-// reads as absent (the shipped map follows); a fallback map is saved under its own name, so a
+// of the configured name, then the shipped first map. Sound forms kept here: a torn saved file,
+// or a map without a level (no sets, or only empty ones), reads as absent (the shipped map
+// follows, then the first shipped map); a fallback map is saved under its own name, so a
 // later update that adds the configured map still loads it; a stored active set or slot outside
 // the map is clamped and reported. A map name with "MAB_", or any slot with alternatives, starts
 // the level bandit (LevelBandit.h) at load; it places slots on their first collapse.

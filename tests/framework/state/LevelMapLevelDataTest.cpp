@@ -116,6 +116,9 @@ TEST_F(LevelMapLevelDataTest, SlotZeroGivesNoNamesAndTheInvalidLevelRecord) {
 }
 
 TEST_F(LevelMapLevelDataTest, MapWithoutSlotsGivesNoNames) {
+    // A shipped map without slots is refused for the first shipped map; when that has none either,
+    // the run gets one empty set.
+    std::ofstream(dir_ / "res" / "level_sets.android") << R"({"bare":{"sets":[{"name":"E","levels":[]}]}})";
     LevelMapManager m;
     m.AwakeInit(std::string("bare"));
     infra_->ActiveLevelSetLevelNum = 1; // clamped to the empty set's 0
