@@ -14,6 +14,7 @@ void SegmentTree::Build(const std::vector<Vec2>& points, bool closed) {
     nodes_.clear();
     edgeCount_ = points_.size() < 2 ? 0 : uint32_t(points_.size() - (closed ? 0 : 1));
     if (edgeCount_ == 0) return;
+    if (closed) points_.push_back(points_[0]);  // every edge e runs from point e to point e + 1
     Vec2 lo = points_[0], hi = points_[0];
     for (Vec2 p : points_) {
         lo = {std::min(lo.x, p.x), std::min(lo.y, p.y)};
@@ -59,33 +60,53 @@ int32_t SegmentTree::BuildNode(uint32_t begin, uint32_t end, float pad) {
 
 std::optional<EdgeHit> SegmentTree::Cast(const Ray2& ray) const {
     if (nodes_.empty()) return std::nullopt;
+    const RaySlabs slabs(ray);
+    const float rootT = slabs.Entry(nodes_[0].lo, nodes_[0].hi, ray.maxT);
+    if (rootT < 0) return std::nullopt;
     std::optional<EdgeHit> best;
-    Ray2 r = ray;  // maxT shrinks to the best hit so far
-    int32_t stack[64];
+    Ray2 r = ray;  // maxT falls to the best hit so far
+    // Ends clearly on one side of the ray's line rule an edge out before the exact test; the
+    // margin is far above the float rounding of the side values and the exact test's end slack.
+    const float dirSize = std::fabs(ray.dir.x) + std::fabs(ray.dir.y);
+    struct Entry {
+        int32_t node;
+        float t;
+    };
+    Entry stack[64];
     int top = 0;
-    if (!RayBoxEntry(r, nodes_[0].lo, nodes_[0].hi)) return std::nullopt;
-    stack[top++] = 0;
+    stack[top++] = {0, rootT};
     while (top > 0) {
-        const Node& n = nodes_[size_t(stack[--top])];
+        const Entry e = stack[--top];
+        if (e.t > r.maxT) continue;  // entered beyond the best hit found since it was pushed
+        const Node& n = nodes_[size_t(e.node)];
         if (n.left < 0) {
-            for (uint32_t e = n.begin; e < n.end; ++e)
-                if (auto h = RaySegment(r, EdgeStart(e), EdgeEnd(e)); h && (!best || h->t < best->t)) {
-                    best = EdgeHit{h->t, e};
+            for (uint32_t k = n.begin; k < n.end; ++k) {
+                const Vec2 a = EdgeStart(k), b = EdgeEnd(k);
+                const Vec2 oa = a - ray.origin, ob = b - ray.origin;
+                const float sa = Cross(ray.dir, oa), sb = Cross(ray.dir, ob);
+                const float margin = 1e-5f * dirSize *
+                                     (std::fabs(oa.x) + std::fabs(oa.y) + std::fabs(b.x - a.x) + std::fabs(b.y - a.y));
+                if ((sa > margin && sb > margin) || (sa < -margin && sb < -margin)) continue;
+                // Of two edges crossed at the same distance (a shared corner) the lower wins,
+                // whatever order the walk met them in.
+                if (auto h = RaySegment(r, a, b); h && (!best || h->t < best->t || (h->t == best->t && k < best->edge))) {
+                    best = EdgeHit{h->t, k};
                     r.maxT = h->t;
                 }
+            }
             continue;
         }
-        auto tl = RayBoxEntry(r, nodes_[size_t(n.left)].lo, nodes_[size_t(n.left)].hi);
-        auto tr = RayBoxEntry(r, nodes_[size_t(n.right)].lo, nodes_[size_t(n.right)].hi);
-        // Push the farther child first so the nearer one is visited first and shrinks maxT.
-        if (tl && tr) {
-            const bool leftFirst = *tl <= *tr;
-            stack[top++] = leftFirst ? n.right : n.left;
-            stack[top++] = leftFirst ? n.left : n.right;
-        } else if (tl) {
-            stack[top++] = n.left;
-        } else if (tr) {
-            stack[top++] = n.right;
+        const float tl = slabs.Entry(nodes_[size_t(n.left)].lo, nodes_[size_t(n.left)].hi, r.maxT);
+        const float tr = slabs.Entry(nodes_[size_t(n.right)].lo, nodes_[size_t(n.right)].hi, r.maxT);
+        // Push the farther child first so the nearer one is visited first and lowers maxT.
+        if (tl >= 0 && tr >= 0) {
+            const bool leftFirst = tl <= tr;
+            stack[top++] = leftFirst ? Entry{n.right, tr} : Entry{n.left, tl};
+            stack[top++] = leftFirst ? Entry{n.left, tl} : Entry{n.right, tr};
+        } else if (tl >= 0) {
+            stack[top++] = {n.left, tl};
+        } else if (tr >= 0) {
+            stack[top++] = {n.right, tr};
         }
     }
     return best;

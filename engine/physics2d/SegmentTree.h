@@ -30,7 +30,7 @@ public:
     uint32_t EdgeCount() const { return edgeCount_; }
     // End points of an edge.
     Vec2 EdgeStart(uint32_t e) const { return points_[e]; }
-    Vec2 EdgeEnd(uint32_t e) const { return points_[(e + 1) % points_.size()]; }
+    Vec2 EdgeEnd(uint32_t e) const { return points_[e + 1]; }
     // Bounds of every edge (empty box when there are no edges).
     Vec2 Lo() const { return nodes_.empty() ? Vec2{} : nodes_[0].lo; }
     Vec2 Hi() const { return nodes_.empty() ? Vec2{} : nodes_[0].hi; }
@@ -51,7 +51,7 @@ private:
 
     int32_t BuildNode(uint32_t begin, uint32_t end, float pad);
 
-    std::vector<Vec2> points_;  // chain points
+    std::vector<Vec2> points_;  // chain points; a closed chain repeats its first at the end
     std::vector<Node> nodes_;   // node 0 is the root
     uint32_t edgeCount_ = 0;    // edges in the chain
 };

@@ -103,4 +103,12 @@ std::optional<float> RayBoxEntry(const Ray2& ray, Vec2 lo, Vec2 hi) {
     return t0;
 }
 
+RaySlabs::RaySlabs(const Ray2& ray) : origin(ray.origin) {
+    // A component so small that its inverse overflows is as flat as a zero one.
+    const float ix = 1.0f / ray.dir.x, iy = 1.0f / ray.dir.y;
+    flatX = ray.dir.x == 0 || !std::isfinite(ix);
+    flatY = ray.dir.y == 0 || !std::isfinite(iy);
+    inv = {flatX ? 0.0f : ix, flatY ? 0.0f : iy};
+}
+
 } // namespace engine

@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <span>
+#include <utility>
 
 namespace engine {
 
@@ -38,5 +39,38 @@ bool CircleContains(Vec2 center, float radius, Vec2 p);
 bool ConvexContains(std::span<const Vec2> ccw, Vec2 p);
 // Slab test: distance at which the ray enters the box (0 when it starts inside), or none.
 std::optional<float> RayBoxEntry(const Ray2& ray, Vec2 lo, Vec2 hi);
+
+// A ray made ready for many box tests (tree walks): the slab test by multiplication with the
+// inverse direction, so a box costs no division.
+struct RaySlabs {
+    Vec2 origin;                // the ray's origin
+    Vec2 inv;                   // 1 / dir per axis (unused on a flat axis)
+    bool flatX = false;         // dir.x is 0: the ray never leaves its x slab
+    bool flatY = false;         // same for y
+
+    explicit RaySlabs(const Ray2& ray);
+    // Distance at which the ray enters the box within [0, maxT] (0 when it starts inside), or
+    // a negative value when it misses the box within that range.
+    float Entry(Vec2 lo, Vec2 hi, float maxT) const {
+        float t0 = 0, t1 = maxT;
+        if (flatX) {
+            if (origin.x < lo.x || origin.x > hi.x) return -1;
+        } else {
+            float ta = (lo.x - origin.x) * inv.x, tb = (hi.x - origin.x) * inv.x;
+            if (ta > tb) std::swap(ta, tb);
+            t0 = ta > t0 ? ta : t0;
+            t1 = tb < t1 ? tb : t1;
+        }
+        if (flatY) {
+            if (origin.y < lo.y || origin.y > hi.y) return -1;
+        } else {
+            float ta = (lo.y - origin.y) * inv.y, tb = (hi.y - origin.y) * inv.y;
+            if (ta > tb) std::swap(ta, tb);
+            t0 = ta > t0 ? ta : t0;
+            t1 = tb < t1 ? tb : t1;
+        }
+        return t0 <= t1 ? t0 : -1;
+    }
+};
 
 } // namespace engine

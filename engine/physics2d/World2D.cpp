@@ -83,9 +83,10 @@ Result<ColliderHandle, ColliderError> World2D::Add(ColliderDesc desc) {
     s.live = true;
     s.collider = Collider{};
     s.collider.desc = std::move(desc);
+    s.collider.sequence = nextSequence_++;
     BuildShape(s.collider);
     Bake(s.collider);
-    order_.push_back(index);
+    s.collider.leaf = tree_.Insert(s.collider.lo, s.collider.hi, QueryBits(s.collider), index);
     ++live_;
     return ColliderHandle{index, s.generation};
 }
@@ -93,11 +94,11 @@ Result<ColliderHandle, ColliderError> World2D::Add(ColliderDesc desc) {
 Result<void, ColliderError> World2D::Remove(ColliderHandle h) {
     if (!Find(h)) return Refused(ColliderRefusal::StaleHandle);
     Slot& s = slots_[h.index];
+    tree_.Remove(s.collider.leaf);
     s.live = false;
     s.collider = Collider{};
     ++s.generation;
     freeSlots_.push_back(h.index);
-    order_.erase(std::find(order_.begin(), order_.end(), h.index));
     --live_;
     return {};
 }
@@ -105,9 +106,10 @@ Result<void, ColliderError> World2D::Remove(ColliderHandle h) {
 bool World2D::Contains(ColliderHandle h) const { return Find(h) != nullptr; }
 
 void World2D::Clear() {
-    const std::vector<uint32_t> live = order_;
-    for (uint32_t i : live) (void)Remove({i, slots_[i].generation});  // every one is live
+    for (uint32_t i = 0; i < slots_.size(); ++i)
+        if (slots_[i].live) (void)Remove({i, slots_[i].generation});  // live: never refused
     pending_.clear();
+    tree_.Clear();
 }
 
 World2D::Collider* World2D::Find(ColliderHandle h) {
@@ -128,6 +130,7 @@ Result<void, ColliderError> World2D::SetEnabled(ColliderHandle h, bool enabled) 
     Collider* c = Find(h);
     if (!c) return Refused(ColliderRefusal::StaleHandle);
     c->desc.enabled = enabled;
+    tree_.SetBits(c->leaf, QueryBits(*c));
     return {};
 }
 
@@ -136,6 +139,7 @@ Result<void, ColliderError> World2D::SetLayer(ColliderHandle h, int layer) {
     if (!c) return Refused(ColliderRefusal::StaleHandle);
     if (auto refused = LayerRefusal(layer)) return *refused;
     c->desc.layer = layer;
+    tree_.SetBits(c->leaf, QueryBits(*c));
     return {};
 }
 
@@ -167,16 +171,45 @@ Result<void, ColliderError> World2D::SetShape(ColliderHandle h, Shape2D shape) {
     c->desc.shape = std::move(shape);
     BuildShape(*c);
     Bake(*c);
+    tree_.Move(c->leaf, c->lo, c->hi);
     return {};
 }
 
+namespace {
+bool SameMap(const Affine2& a, const Affine2& b) {
+    return a.col0 == b.col0 && a.col1 == b.col1 && a.translation == b.translation;
+}
+} // namespace
+
 void World2D::Sync() {
-    // Later poses of the same collider win; a collider removed meanwhile is skipped.
+    // Later poses of the same collider win; a collider removed meanwhile is skipped. A pose equal
+    // to the baked one changes nothing (the tracer pushes every pose each traced frame).
+    moved_.clear();
     for (const PendingPose& p : pending_)
-        if (Collider* c = Find(p.handle)) c->desc.world = p.world;
-    for (const PendingPose& p : pending_)
-        if (Collider* c = Find(p.handle)) Bake(*c);
+        if (Collider* c = Find(p.handle); c && !SameMap(c->desc.world, p.world)) {
+            c->desc.world = p.world;
+            if (!c->poseChanged) moved_.push_back(p.handle.index);
+            c->poseChanged = true;
+        }
     pending_.clear();
+    for (uint32_t i : moved_) {
+        Collider& c = slots_[i].collider;
+        c.poseChanged = false;
+        Bake(c);
+    }
+    // The broad phase follows. When most of it changed since it was built (a level loaded), one
+    // build over every box costs less than fixing it up and walks better. A few moved pieces (a
+    // drag) are taken out and put back; many (a platform, the board turned) are refitted in
+    // place, and the tree is built afresh once refitting has made it a quarter dearer to walk.
+    if (2 * size_t(tree_.ChangesSinceBuild()) > live_) {
+        for (uint32_t i : moved_) tree_.SetBoxForRebuild(slots_[i].collider.leaf, slots_[i].collider.lo, slots_[i].collider.hi);
+        tree_.Rebuild();
+    } else if (moved_.size() <= std::max<size_t>(2, live_ / 16)) {
+        for (uint32_t i : moved_) tree_.Move(slots_[i].collider.leaf, slots_[i].collider.lo, slots_[i].collider.hi);
+    } else {
+        for (uint32_t i : moved_) tree_.Refit(slots_[i].collider.leaf, slots_[i].collider.lo, slots_[i].collider.hi);
+        if (tree_.CostRatio() > 1.25f * tree_.BuiltCostRatio()) tree_.Rebuild();
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -286,19 +319,7 @@ RaycastHit2D World2D::MakeHit(const Collider& c, ColliderHandle h, const Ray2& r
     return r;
 }
 
-// Calls fn(collider, handle) for each live collider that passes the filter and whose bounds the
-// ray reaches within ray.maxT; fn may lower the bound through its return value.
-template <class Fn>
-void World2D::ForEachCandidate(const Ray2& ray, const QueryFilter& f, Fn&& fn) const {
-    Ray2 r = ray;
-    for (uint32_t i : order_) {
-        const Slot& s = slots_[i];
-        const ColliderHandle h{i, s.generation};
-        if (!Passes(s.collider, h, f)) continue;
-        if (!RayBoxEntry(r, s.collider.lo, s.collider.hi)) continue;
-        r.maxT = fn(s.collider, h, r);
-    }
-}
+uint32_t World2D::QueryBits(const Collider& c) { return c.desc.enabled ? LayerBit(c.desc.layer) : 0u; }
 
 // ---------------------------------------------------------------------------------------------
 // Queries
@@ -308,25 +329,88 @@ RaycastHit2D World2D::Raycast(Vec2 origin, Vec2 dir, float maxDistance, const Qu
     auto ray = MakeRay(origin, dir, maxDistance);
     if (!ray) return {};
     RaycastHit2D best;
-    ForEachCandidate(*ray, filter, [&](const Collider& c, ColliderHandle h, const Ray2& r) {
+    uint64_t bestSequence = 0;
+    Ray2 r = *ray;  // its bound falls to the best hit so far
+    tree_.Raycast(*ray, filter.mask, [&](uint32_t index, float) {
+        const Slot& s = slots_[index];
+        const ColliderHandle h{index, s.generation};
+        if (!Passes(s.collider, h, filter)) return r.maxT;
         ShapeHit sh;
-        // Strictly nearer only, so the earlier-added collider wins a tie.
-        if (CastOne(c, r, filter, sh) && (!best || sh.t < best.distance)) best = MakeHit(c, h, *ray, sh, ray->maxT);
-        return best ? best.distance : r.maxT;
+        // A tie goes to the earlier-added collider.
+        if (CastOne(s.collider, r, filter, sh) &&
+            (!best || sh.t < best.distance || (sh.t == best.distance && s.collider.sequence < bestSequence))) {
+            best = MakeHit(s.collider, h, *ray, sh, ray->maxT);
+            bestSequence = s.collider.sequence;
+            r.maxT = sh.t;
+        }
+        return r.maxT;
     });
     return best;
 }
 
+RaycastHit2D World2D::RaycastGathering(Vec2 from, float offset, Vec2 dir, float maxDistance, const QueryFilter& filter,
+                                       uint32_t alongMask, std::vector<ColliderHandle>& along) const {
+    along.clear();
+    // The beam's origin exactly as a caller would place it.
+    const Vec2 origin{from.x + dir.x * offset, from.y + dir.y * offset};
+    auto ray = MakeRay(origin, dir, maxDistance);
+    if (!ray || !Finite(from) || !(offset >= 0) || !std::isfinite(offset)) return {};
+    // The walk runs from `from`, so its distances exceed the beam's by about offset; its bound
+    // keeps a little slack over best + offset so that rounding never drops a box either side needs.
+    const Ray2 walk{from, ray->dir, ray->maxT + offset};
+    auto boundFor = [offset](float t) { return (t + offset) * (1 + 1e-5f) + 1e-5f; };
+    RaycastHit2D best;
+    uint64_t bestSequence = 0;
+    Ray2 r = *ray;
+    float bound = walk.maxT;
+    tree_.Raycast(walk, filter.mask | alongMask, [&](uint32_t index, float) {
+        const Slot& s = slots_[index];
+        const ColliderHandle h{index, s.generation};
+        const uint32_t bit = LayerBit(s.collider.desc.layer);
+        if (bit & alongMask) along.push_back(h);
+        if ((bit & filter.mask) == 0 || !Passes(s.collider, h, filter)) return bound;
+        ShapeHit sh;
+        if (CastOne(s.collider, r, filter, sh) &&
+            (!best || sh.t < best.distance || (sh.t == best.distance && s.collider.sequence < bestSequence))) {
+            best = MakeHit(s.collider, h, *ray, sh, ray->maxT);
+            bestSequence = s.collider.sequence;
+            r.maxT = sh.t;
+            bound = std::min(walk.maxT, boundFor(sh.t));
+        }
+        return bound;
+    });
+    return best;
+}
+
+RaycastHit2D World2D::LinecastOne(ColliderHandle h, Vec2 from, Vec2 to, const QueryFilter& filter) const {
+    const Collider* c = Find(h);
+    if (!c || !Passes(*c, h, filter)) return {};
+    auto ray = MakeRay(from, to - from, Distance(from, to));
+    if (!ray) return {};
+    // The box test first, as a walk of the tree makes it, so the answer is LinecastAll's.
+    ShapeHit sh;
+    if (RaySlabs(*ray).Entry(c->lo, c->hi, ray->maxT) < 0 || !CastOne(*c, *ray, filter, sh)) return {};
+    return MakeHit(*c, h, *ray, sh, ray->maxT);
+}
+
+void World2D::CastAll(const Ray2& ray, const QueryFilter& f, std::vector<RaycastHit2D>& out) const {
+    tree_.Raycast(ray, f.mask, [&](uint32_t index, float) {
+        const Slot& s = slots_[index];
+        const ColliderHandle h{index, s.generation};
+        ShapeHit sh;
+        if (Passes(s.collider, h, f) && CastOne(s.collider, ray, f, sh)) out.push_back(MakeHit(s.collider, h, ray, sh, ray.maxT));
+        return ray.maxT;
+    });
+    // By distance, then in add order.
+    std::sort(out.begin(), out.end(), [this](const RaycastHit2D& a, const RaycastHit2D& b) {
+        if (a.distance != b.distance) return a.distance < b.distance;
+        return slots_[a.collider.index].collider.sequence < slots_[b.collider.index].collider.sequence;
+    });
+}
+
 std::vector<RaycastHit2D> World2D::RaycastAll(Vec2 origin, Vec2 dir, float maxDistance, const QueryFilter& filter) const {
     std::vector<RaycastHit2D> hits;
-    auto ray = MakeRay(origin, dir, maxDistance);
-    if (!ray) return hits;
-    ForEachCandidate(*ray, filter, [&](const Collider& c, ColliderHandle h, const Ray2& r) {
-        ShapeHit sh;
-        if (CastOne(c, r, filter, sh)) hits.push_back(MakeHit(c, h, *ray, sh, ray->maxT));
-        return r.maxT;
-    });
-    std::stable_sort(hits.begin(), hits.end(), [](const auto& a, const auto& b) { return a.distance < b.distance; });
+    if (auto ray = MakeRay(origin, dir, maxDistance)) CastAll(*ray, filter, hits);
     return hits;
 }
 
@@ -338,25 +422,39 @@ std::vector<RaycastHit2D> World2D::LinecastAll(Vec2 from, Vec2 to, const QueryFi
     return RaycastAll(from, to - from, Distance(from, to), filter);
 }
 
+void World2D::LinecastAll(Vec2 from, Vec2 to, const QueryFilter& filter, std::vector<RaycastHit2D>& out) const {
+    out.clear();
+    if (auto ray = MakeRay(from, to - from, Distance(from, to))) CastAll(*ray, filter, out);
+}
+
+std::vector<std::pair<uint64_t, ColliderHandle>> World2D::Overlaps(Vec2 p, const QueryFilter& f, bool firstOnly) const {
+    std::vector<std::pair<uint64_t, ColliderHandle>> found;
+    if (!Finite(p)) return found;
+    tree_.QueryPoint(p, f.mask, [&](uint32_t index) {
+        const Slot& s = slots_[index];
+        const ColliderHandle h{index, s.generation};
+        if (!Passes(s.collider, h, f) || !ContainsPoint(s.collider, p)) return;
+        if (firstOnly && !found.empty()) {
+            if (s.collider.sequence < found[0].first) found[0] = {s.collider.sequence, h};
+            return;
+        }
+        found.push_back({s.collider.sequence, h});
+    });
+    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    return found;
+}
+
 std::vector<ColliderHandle> World2D::OverlapPointAll(Vec2 p, const QueryFilter& filter) const {
     std::vector<ColliderHandle> out;
-    if (!Finite(p)) return out;
-    for (uint32_t i : order_) {
-        const Slot& s = slots_[i];
-        const ColliderHandle h{i, s.generation};
-        if (Passes(s.collider, h, filter) && ContainsPoint(s.collider, p)) out.push_back(h);
-    }
+    for (const auto& [sequence, h] : Overlaps(p, filter, false)) out.push_back(h);
     return out;
 }
 
 ColliderHandle World2D::OverlapPoint(Vec2 p, const QueryFilter& filter) const {
-    if (!Finite(p)) return {};
-    for (uint32_t i : order_) {
-        const Slot& s = slots_[i];
-        const ColliderHandle h{i, s.generation};
-        if (Passes(s.collider, h, filter) && ContainsPoint(s.collider, p)) return h;
-    }
-    return {};
+    auto found = Overlaps(p, filter, true);
+    return found.empty() ? ColliderHandle{} : found[0].second;
 }
+
+bool World2D::AnyEnabledOn(uint32_t mask) const { return (tree_.RootBits() & mask) != 0; }
 
 } // namespace engine

@@ -23,9 +23,21 @@
 // - Refusals carry their reason: Add gives the handle or a ColliderError, every change gives
 //   success or a ColliderError (a stale handle included, which is never an error of the world:
 //   the caller decides whether it is a bug).
+// - Ties: of two hits at the same distance the earlier-added collider wins; lists of hits at
+//   the same distance, and lists of point overlaps, are in add order.
+//
+// Cost: the colliders' world boxes sit in a bounding-volume tree (AabbTree.h) whose nodes also
+// carry the layers below them, so a cast walks the boxes along its ray nearest first, stops
+// where its best hit so far lies, and never looks into a subtree off its mask or made only of
+// disabled colliders. A cast therefore costs about the tree's depth plus the shapes near its
+// ray, not the number of colliders. Add, Remove, SetShape and the changes of layer or enabled
+// flag update the tree at once; Sync touches only the colliders whose pose changed (moved one
+// by one when few, refitted in place when many) and builds the tree afresh when more than half
+// of it changed since it was last built or refitting has made it a quarter dearer to walk.
 #pragma once
 
 #include "engine/core/Result.h"
+#include "engine/physics2d/AabbTree.h"
 #include "engine/physics2d/PhysicsLayers.h"
 #include "engine/physics2d/SegmentTree.h"
 #include "engine/physics2d/Shapes2D.h"
@@ -162,10 +174,30 @@ public:
     RaycastHit2D Linecast(Vec2 from, Vec2 to, const QueryFilter& filter = {}) const;
     // Every collider on the segment from -> to, each once, sorted by distance.
     std::vector<RaycastHit2D> LinecastAll(Vec2 from, Vec2 to, const QueryFilter& filter = {}) const;
+    // Same into the caller's list (emptied first), so a caller that casts often keeps one list.
+    void LinecastAll(Vec2 from, Vec2 to, const QueryFilter& filter, std::vector<RaycastHit2D>& out) const;
+    // A beam's cast and its segment's query in one walk. The hit is Raycast's from
+    // `from + dir * offset` (offset >= 0, small: a beam starts a hair past its origin). Besides,
+    // every enabled collider on `alongMask` whose box the ray from `from` reaches before that
+    // hit goes into `along` (emptied first), untested and in no order: LinecastAll from `from`
+    // to the hit point, on those layers, can only find colliders in that list (test each with
+    // LinecastOne). With no hit, `along` holds those the whole ray reaches.
+    RaycastHit2D RaycastGathering(Vec2 from, float offset, Vec2 dir, float maxDistance, const QueryFilter& filter,
+                                  uint32_t alongMask, std::vector<ColliderHandle>& along) const;
+    // The hit of one collider by the segment from -> to, as LinecastAll reports it; none for a
+    // stale handle, a collider the filter leaves out, or a miss.
+    RaycastHit2D LinecastOne(ColliderHandle h, Vec2 from, Vec2 to, const QueryFilter& filter = {}) const;
     // Every collider containing p (solid shapes and the inside of closed chains), in add order.
     std::vector<ColliderHandle> OverlapPointAll(Vec2 p, const QueryFilter& filter = {}) const;
     // First collider containing p in add order, or an invalid handle.
     ColliderHandle OverlapPoint(Vec2 p, const QueryFilter& filter = {}) const;
+    // True when an enabled collider sits on one of the mask's layers (a query that cannot find
+    // anything may be skipped).
+    bool AnyEnabledOn(uint32_t mask) const;
+
+    // --- broad phase (tests and benchmarks) --------------------------------------------------
+    // The tree over the colliders' boxes.
+    const AabbTree& Tree() const { return tree_; }
 
 private:
     struct Collider {
@@ -176,6 +208,9 @@ private:
         float radius = 0;               // world circle radius
         std::vector<Vec2> polygon;      // world polygon, counter-clockwise
         SegmentTree tree;               // local edges (chains)
+        uint64_t sequence = 0;          // add order (ties and list order)
+        int32_t leaf = AabbTree::kNull; // the collider's leaf in the broad phase
+        bool poseChanged = false;       // a pending pose differs from the baked one (Sync)
     };
     struct Slot {
         uint32_t generation = 0;
@@ -195,13 +230,16 @@ private:
     static bool CastOne(const Collider& c, const Ray2& ray, const QueryFilter& f, ShapeHit& out);
     static bool ContainsPoint(const Collider& c, Vec2 p);
     RaycastHit2D MakeHit(const Collider& c, ColliderHandle h, const Ray2& ray, const ShapeHit& sh, float length) const;
-    template <class Fn>
-    void ForEachCandidate(const Ray2& ray, const QueryFilter& f, Fn&& fn) const;
+    static uint32_t QueryBits(const Collider& c);
+    void CastAll(const Ray2& ray, const QueryFilter& f, std::vector<RaycastHit2D>& out) const;
+    std::vector<std::pair<uint64_t, ColliderHandle>> Overlaps(Vec2 p, const QueryFilter& f, bool firstOnly) const;
 
     std::vector<Slot> slots_;
     std::vector<uint32_t> freeSlots_;
-    std::vector<uint32_t> order_;        // live slots in add order (stable results)
     std::vector<PendingPose> pending_;
+    std::vector<uint32_t> moved_;        // slots whose pose changed in this Sync (kept for its capacity)
+    AabbTree tree_;                      // broad phase over the live colliders' boxes
+    uint64_t nextSequence_ = 0;          // add order of the next collider
     size_t live_ = 0;
 };
 
