@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -343,6 +344,60 @@ TEST(World2DBroadPhase, AnswersLikeEveryColliderAskedAlone) {
         EXPECT_LE(m.World().Tree().CostRatio(), 1.25f * m.World().Tree().BuiltCostRatio() + 1e-3f);
         checkAll(100 + round);
     }
+}
+
+// One walk for a beam's cast and its segment's stars: the hit is the plain cast's from the
+// offset origin, and the listed candidates, each tested alone, are exactly what a segment query
+// from the unshifted start to the hit (or to a far end without a hit) finds.
+TEST(World2DBroadPhase, GatheringCastMatchesTheCastAndTheSegmentQuery) {
+    std::mt19937 rng(19);
+    std::uniform_real_distribution<float> x(-8, 8), turn(0, 360), size(0.2f, 1.2f);
+    World2D w;
+    const int glass = NameToLayer("Glass"), wall = NameToLayer("Wall"), star = NameToLayer("Star");
+    for (int i = 0; i < 60; ++i) {
+        ColliderDesc d;
+        if (i % 3 == 0) d.shape = ChainShape{Ring(300, size(rng)), true};
+        else if (i % 3 == 1) d.shape = PolygonShape::Box({size(rng), size(rng) * 3});
+        else d.shape = CircleShape{{0, 0}, 0.3f};
+        d.layer = i % 3 == 2 ? star : (i % 2 ? glass : wall);
+        d.world = Affine2::FromPose({{x(rng), x(rng)}, turn(rng)});
+        ASSERT_TRUE(w.Add(d));
+    }
+    w.Sync();
+    const QueryFilter beam{.mask = LayerMask("Glass", "Wall")};
+    const QueryFilter stars{.mask = LayerMask("Star")};
+    std::vector<ColliderHandle> along;
+    int withStars = 0;
+    for (int r = 0; r < 400; ++r) {
+        const float a = turn(rng) * 3.14159265f / 180;
+        const Vec2 p{x(rng), x(rng)}, dir{std::cos(a), std::sin(a)};
+        const float offset = r % 4 == 0 ? 0.081f : 0.001f;
+        const RaycastHit2D hit = w.RaycastGathering(p, offset, dir, kMaxCastDistance, beam, stars.mask, along);
+        const Vec2 o{p.x + dir.x * offset, p.y + dir.y * offset};
+        const RaycastHit2D plain = w.Raycast(o, dir, kMaxCastDistance, beam);
+        ASSERT_EQ(bool(hit), bool(plain));
+        if (hit) {
+            EXPECT_EQ(hit.collider, plain.collider);
+            EXPECT_EQ(hit.distance, plain.distance);
+            EXPECT_EQ(hit.normal, plain.normal);
+        }
+        const Vec2 end = hit ? hit.point : p + dir * 100;
+        std::vector<ColliderHandle> expected, found;
+        for (const RaycastHit2D& s : w.LinecastAll(p, end, stars)) expected.push_back(s.collider);
+        for (ColliderHandle h : along)
+            if (w.LinecastOne(h, p, end, stars)) found.push_back(h);
+        auto byIndex = [](ColliderHandle l, ColliderHandle m) { return l.index < m.index; };
+        std::sort(expected.begin(), expected.end(), byIndex);
+        std::sort(found.begin(), found.end(), byIndex);
+        EXPECT_EQ(found, expected) << r;
+        withStars += !expected.empty();
+    }
+    EXPECT_GT(withStars, 20);  // the case table does cross stars
+    // Nothing on the gathered layers: an empty list.
+    (void)w.RaycastGathering({0, 0}, 0.001f, {1, 0}, kMaxCastDistance, beam, LayerMask("Plane"), along);
+    EXPECT_TRUE(along.empty());
+    // LinecastOne refuses what the filter leaves out and stale handles.
+    ASSERT_FALSE(w.LinecastOne({}, {0, 0}, {1, 0}, stars));
 }
 
 TEST(World2DBroadPhase, ManyMovedCollidersAreRefittedInPlace) {
