@@ -22,6 +22,7 @@ std::array<std::string, Layers::kCount>& Names() {
     static auto names = Defaults();
     return names;
 }
+uint32_t gVersion = 0;
 } // namespace
 
 int Layers::NameToLayer(std::string_view name) {
@@ -40,6 +41,7 @@ std::string Layers::LayerToName(int layer) {
 void Layers::SetName(int layer, std::string name) {
     if (layer < 0 || layer >= kCount) return;
     Names()[layer] = std::move(name);
+    ++gVersion;
 }
 
 uint32_t Layers::GetMask(std::initializer_list<std::string_view> names) {
@@ -51,6 +53,11 @@ uint32_t Layers::GetMask(std::initializer_list<std::string_view> names) {
     return mask;
 }
 
-void Layers::ResetToDefaults() { Names() = Defaults(); }
+void Layers::ResetToDefaults() {
+    Names() = Defaults();
+    ++gVersion;
+}
+
+uint32_t Layers::Version() { return gVersion; }
 
 } // namespace engine

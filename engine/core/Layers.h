@@ -21,6 +21,8 @@ public:
     static void SetName(int layer, std::string name);
     // Mask of the named layers; unknown names add nothing.
     static uint32_t GetMask(std::initializer_list<std::string_view> names);
+    // Counts the changes of names, so a caller may keep masks until the next change.
+    static uint32_t Version();
     // Restores the shipped names: the built-in ones (Default 0, TransparentFX 1, Ignore Raycast 2,
     // Water 4, UI 5) and the game's (Glass 8, Wall 9, OrbWhite 10, Orb0..Orb7 11..18, Star 19,
     // GlassBody 20, Plane 21).

@@ -45,9 +45,11 @@ Vec2 BlackHole::Centre() const {
 }
 
 BlackHole* BlackHole::NearestTo(Vec2 point) {
+    // Asked at the start of every ray: walks the list in place rather than copying it.
     BlackHole* best = nullptr;
     float bestD = 0;
-    for (BlackHole* h : AllActive()) {
+    for (BlackHole* h : Holes()) {
+        if (!h->IsActiveAndEnabled()) continue;
         float d = Dist(h->Centre(), point);
         if (d > h->EffectRadius + kEpsilon) continue;
         if (!best || d < bestD) {
@@ -76,16 +78,18 @@ std::optional<Vec2> BlackHole::GetNewDir(Vec2 p, Vec2 dir) const {
 }
 
 std::optional<Vec2> BlackHole::GetNewPos(Vec2 p, Vec2 dir) {
-    std::vector<BlackHole*> active = AllActive();
-    if (active.empty()) return p;
     float sum = 0;
-    for (BlackHole* h : active) {
+    size_t active = 0;
+    for (BlackHole* h : Holes()) {
+        if (!h->IsActiveAndEnabled()) continue;
         std::optional<Vec2> d = h->GetNewDir(p, dir);
         if (!d) return std::nullopt;
         dir = *d;
         sum += h->DirStep;
+        ++active;
     }
-    float step = sum / static_cast<float>(active.size());
+    if (active == 0) return p;
+    float step = sum / static_cast<float>(active);
     return Vec2{p.x + dir.x * step, p.y + dir.y * step};
 }
 

@@ -8,6 +8,7 @@
 #include "game/geometry/BeamOptics.h"
 #include "game/geometry/GeometryUtils.h"
 
+#include "engine/core/Layers.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
@@ -16,6 +17,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -37,6 +39,14 @@ Vec2 Normalized(Vec2 v) {
     return len > 0 ? Vec2{v.x / len, v.y / len} : Vec2{0, 1};
 }
 Vec3 At(Vec2 p, float z) { return {p.x, p.y, z}; }
+
+// Adds id to a sorted list; false when it was there already.
+bool InsertSorted(std::vector<uint64_t>& ids, uint64_t id) {
+    auto it = std::lower_bound(ids.begin(), ids.end(), id);
+    if (it != ids.end() && *it == id) return false;
+    ids.insert(it, id);
+    return true;
+}
 } // namespace
 
 bool LightSource::force_dirty = false;
@@ -74,22 +84,25 @@ void LightSource::Update() {
         litThisFrame_.clear();
         if (Lines2::FirstInFrame(engine::Time::FrameCount())) {
             PhysicsScene::SyncTransforms();
-            engine::World& world = Owner().GetWorld();
-            for (Glass* g : world.FindObjectsOfType<Glass>()) g->ClearColors();
-            // Every collector starts the frame at zero, so no source's share is lost to a
-            // later source's reset.
-            for (LightCollector* lc : world.FindObjectsOfType<LightCollector>()) lc->Clear();
+            ClearRecords(Owner().GetWorld(), engine::Time::FrameCount());
         }
         if (!Active) {
             litPerpetual_.clear();
             return;
         }
         Trace();
-        for (auto it = litPerpetual_.begin(); it != litPerpetual_.end();)
-            it = litThisFrame_.count(*it) ? std::next(it) : litPerpetual_.erase(it);
+        // Every object struck by this trace is in both lists, so those left dark drop out.
+        litPerpetual_ = litThisFrame_;
     }
     firstDirty_ = false;
     force_dirty = false;
+}
+
+void LightSource::ClearRecords(engine::World& world, int64_t frame) {
+    for (Glass* g : world.FindObjectsOfType<Glass>()) g->ClearColors();
+    // Every collector starts the frame at zero, so no source's share is lost to a later
+    // source's reset.
+    for (LightCollector* lc : world.FindObjectsOfType<LightCollector>()) lc->LightCollectorCore::Clear(frame);
 }
 
 void LightSource::Trace() {
@@ -100,12 +113,13 @@ void LightSource::Trace() {
     Vec3 up = t.Up();
     casts_ = 0;
     budgetReached_ = false;
-    CastRayAndDrawLine(start, Normalized({up.x, up.y}), defaultEpsilon, 0, SourceIntensity, true, Air_n, {}, false,
-                       nullptr);
+    BeginTrace();
+    Cast(start, Normalized({up.x, up.y}), defaultEpsilon, 0, SourceIntensity, true, Air_n, {}, false, nullptr);
+    inTrace_ = false;
 }
 
 // ---------------------------------------------------------------------------------------------
-// Tracer
+// Per trace
 // ---------------------------------------------------------------------------------------------
 
 int LightSource::MaxDepth() const { return MaxRaycastsOverride > 0 ? MaxRaycastsOverride : GameConf().max_raycasts; }
@@ -121,28 +135,101 @@ uint32_t LightSource::CastMask() const {
     return mask;
 }
 
+void LightSource::BeginTrace() {
+    // Read once: nothing a trace calls changes the settings, the layers or which stars exist.
+    inTrace_ = true;
+    const int color = static_cast<int>(ColorID);
+    if (masksVersion_ != engine::Layers::Version() || masksColor_ != color || masksPassThrough_ != PassThroughWrongOrb) {
+        castMask_ = CastMask();
+        starMask_ = engine::LayerMask("Star");
+        masksVersion_ = engine::Layers::Version();
+        masksColor_ = color;
+        masksPassThrough_ = PassThroughWrongOrb;
+    }
+    starsPresent_ = PhysicsScene::World().AnyEnabledOn(starMask_);
+    maxDepth_ = MaxDepth();
+    cutoff_ = std::max(intensityCutoff, 0.01f);
+    impacts_.clear();
+    targets_.clear();
+    std::fill(targetSlots_.begin(), targetSlots_.end(), -1);
+}
+
+const LightSource::HitTarget& LightSource::TargetOf(Collider2D& collider) {
+    auto slotOf = [this](const Collider2D* key) {
+        const size_t mask = targetSlots_.size() - 1;
+        size_t i = (reinterpret_cast<uintptr_t>(key) >> 4) * 0x9E3779B97F4A7C15ull >> 20 & mask;
+        while (targetSlots_[i] >= 0 && targets_[size_t(targetSlots_[i])].collider != key) i = (i + 1) & mask;
+        return i;
+    };
+    // Open addressing by the collider's address, a power of two at most half full.
+    if (2 * (targets_.size() + 1) > targetSlots_.size()) {
+        targetSlots_.assign(std::bit_ceil(std::max<size_t>(64, 4 * (targets_.size() + 1))), -1);
+        for (size_t k = 0; k < targets_.size(); ++k) targetSlots_[slotOf(targets_[k].collider)] = int32_t(k);
+    }
+    const size_t slot = slotOf(&collider);
+    if (targetSlots_[slot] >= 0) return targets_[size_t(targetSlots_[slot])];
+    HitTarget t;
+    t.collider = &collider;
+    t.object = &collider.Owner();
+    t.objectId = t.object->InstanceId();
+    // Most struck objects carry their collider alone (glass edges, bodies): nothing to look for.
+    if (t.object->Components().size() > 1) {
+        t.collector = t.object->GetComponent<LightCollector>();
+        if (t.collector && ignoreList.count(t.collector)) t.collector = nullptr;
+        t.portal = t.object->GetComponent<Portal>();
+        t.hole = t.object->GetComponent<BlackHole>();
+        t.receiver = t.object->GetComponent<LightReceiver>();
+    }
+    t.glass = t.object->Parent() ? t.object->Parent()->GetComponent<Glass>() : nullptr;
+    t.wallTag = PhysicsScene::World().CompareTag(collider.Handle(), "wall");
+    targetSlots_[slot] = int32_t(targets_.size());
+    targets_.push_back(t);
+    return targets_.back();
+}
+
+bool LightSource::Inside(ImpactList list, const Glass* g) const {
+    for (uint32_t i = list.begin; i < list.begin + list.count; ++i)
+        if (impacts_[i] == g) return true;
+    return false;
+}
+
 void LightSource::AddCollector(LightCollector* c) {
     for (auto& r : collectorsHit_)
         if (r.Get() == c) return;
     collectorsHit_.emplace_back(c);
 }
 
+// ---------------------------------------------------------------------------------------------
+// Tracer
+// ---------------------------------------------------------------------------------------------
+
 void LightSource::CastRayAndDrawLine(Vec3 start3d, Vec2 dir, float epsilon, int n, float intensity, bool inAir,
                                      float n1, const std::vector<Glass*>& impacts, bool allowZeroDistanceCastHit,
                                      Glass* ignoredGlass) {
+    const bool outer = !inTrace_;
+    if (outer) BeginTrace();
+    const ImpactList list{uint32_t(impacts_.size()), uint32_t(impacts.size())};
+    impacts_.insert(impacts_.end(), impacts.begin(), impacts.end());
+    Cast(start3d, dir, epsilon, n, intensity, inAir, n1, list, allowZeroDistanceCastHit, ignoredGlass);
+    impacts_.resize(list.begin);
+    if (outer) inTrace_ = false;
+}
+
+void LightSource::Cast(Vec3 start3d, Vec2 dir, float epsilon, int n, float intensity, bool inAir, float n1,
+                       ImpactList impacts, bool allowZeroDistanceCastHit, Glass* ignoredGlass) {
     if (epsilon < defaultEpsilon) {
         engine::Log::Error("We must never have an epsilon which is zero, or close");
         return;
     }
-    const int max = MaxDepth();
+    const int max = maxDepth_;
     if (n >= max) return;
-    if (intensity < std::max(intensityCutoff, 0.01f)) return;
+    if (intensity < cutoff_) return;
     const Vec2 p{start3d.x, start3d.y};
     const float z = start3d.z;
-    const Vec2 o{p.x + dir.x * epsilon, p.y + dir.y * epsilon};
 
     engine::World2D& world = PhysicsScene::World();
     engine::RaycastHit2D hit;
+    bool starsGathered = false;  // the cast's walk listed the stars a segment ending at its hit crosses
     if (DoRaycasts) {
         if (casts_ >= kCastBudget) {
             if (!budgetReached_)
@@ -153,75 +240,81 @@ void LightSource::CastRayAndDrawLine(Vec3 start3d, Vec2 dir, float epsilon, int 
         }
         ++casts_;
         engine::QueryFilter filter;
-        filter.mask = CastMask();
+        filter.mask = castMask_;
         if (ignoredGlass)
             if (Collider2D* edge = ignoredGlass->EdgeCollider()) filter.ignore = edge->Handle();
-        hit = world.Raycast(o, dir, engine::kMaxCastDistance, filter);
-
+        // The ray starts a hair past p (o = p + dir * epsilon); the walk starts at p, so it also
+        // lists the stars of a segment from p.
+        hit = world.RaycastGathering(p, epsilon, dir, engine::kMaxCastDistance, filter, starsPresent_ ? starMask_ : 0u,
+                                     starCandidates_);
+        starsGathered = starsPresent_;
+        const Vec2 o{p.x + dir.x * epsilon, p.y + dir.y * epsilon};
         if (BlackHole* hole = BlackHole::NearestTo(o)) {
             bool nearHit = hit && std::hypot(hit.point.x - p.x, hit.point.y - p.y) <= 2 * hole->DirStep;
             if (n != max - 1 && !nearHit) {
                 std::optional<Vec2> q = BlackHole::GetNewPos(p, dir);
                 if (!q) return;
-                DrawLine(start3d, At(*q, z), inAir, intensity);
-                CastRayAndDrawLine(At(*q, z), Normalized(*q - p), epsilon, n + 1, intensity, inAir, n1, impacts,
-                                   false, nullptr);
+                Draw(start3d, At(*q, z), inAir, intensity, false);
+                Cast(At(*q, z), Normalized(*q - p), epsilon, n + 1, intensity, inAir, n1, impacts, false, nullptr);
                 return;
             }
         }
     }
     if (!hit) {
-        DrawLine(start3d, At(p + dir * MaxRayDistance, z), inAir, intensity);
+        Draw(start3d, At(p + dir * MaxRayDistance, z), inAir, intensity, starsGathered);
         return;
     }
     const Vec2 h = hit.point;
     if (hit.distance < minRayDistance && !allowZeroDistanceCastHit) {
-        CastRayAndDrawLine(start3d, dir, epsilon * 3, n, intensity, inAir, n1, impacts, false, nullptr);
+        Cast(start3d, dir, epsilon * 3, n, intensity, inAir, n1, impacts, false, nullptr);
         return;
     }
 
     Collider2D* collider = PhysicsScene::ColliderOf(hit);
     if (!collider) {
-        DrawLine(start3d, At(h, z), inAir, intensity);
+        Draw(start3d, At(h, z), inAir, intensity, starsGathered);
         return;
     }
-    engine::SceneObject& obj = collider->Owner();
-    litThisFrame_.insert(obj.InstanceId());
-    if (litPerpetual_.insert(obj.InstanceId()).second && OnContact) OnContact(obj);
+    const HitTarget& target = TargetOf(*collider);
+    // Copied: a later lookup may move the table.
+    LightCollector* collector = target.collector;
+    Portal* portal = target.portal;
+    BlackHole* directHole = target.hole;
+    Glass* g = target.glass;
+    const bool wallTag = target.wallTag;
+    engine::SceneObject& obj = *target.object;
+    InsertSorted(litThisFrame_, target.objectId);
+    if (InsertSorted(litPerpetual_, target.objectId) && OnContact) OnContact(obj);
 
-    LightCollector* collector = obj.GetComponent<LightCollector>();
-    if (collector && ignoreList.count(collector)) collector = nullptr;
     if (collector && !collector->Manual) {
-        Vec2 end = collector->HitAtCenter ? h + dir : h;
-        DrawLine(start3d, At(end, z), inAir, intensity);
+        const bool atCenter = collector->HitAtCenter;
+        Draw(start3d, At(atCenter ? h + dir : h, z), inAir, intensity, starsGathered && !atCenter);
         if (collector->HitByLight(*this, intensity)) AddCollector(collector);
         return;
     }
 
-    if (Portal* portal = obj.GetComponent<Portal>()) {
+    if (portal) {
         Portal* partner = portal->LivePartner();
         if (!partner) {  // an unpaired portal ends the beam like a wall
-            DrawLine(start3d, At(h, z), inAir, intensity);
+            Draw(start3d, At(h, z), inAir, intensity, starsGathered);
             return;
         }
         Vec2 c = portal->Centre();
         Vec2 m = GeometryUtils::GetLineLineIntersectionPoint(h, h + dir, c, c + Vec2{-dir.y, dir.x});
-        DrawLine(start3d, At(m, z), inAir, intensity);
-        CastRayAndDrawLine(At(partner->Centre() + (m - c), z), dir, epsilon, n + 1, intensity, inAir, n1, impacts,
-                           false, nullptr);
+        Draw(start3d, At(m, z), inAir, intensity, false);
+        Cast(At(partner->Centre() + (m - c), z), dir, epsilon, n + 1, intensity, inAir, n1, impacts, false, nullptr);
         return;
     }
-    if (BlackHole* hole = obj.GetComponent<BlackHole>()) {
-        DrawLine(start3d, At(h, z), inAir, intensity);
-        std::optional<Vec2> d = hole->GetNewDir(h, dir);
+    if (directHole) {
+        Draw(start3d, At(h, z), inAir, intensity, starsGathered);
+        std::optional<Vec2> d = directHole->GetNewDir(h, dir);
         if (!d) return;
-        CastRayAndDrawLine(At(h, z), Normalized(*d), epsilon, n + 1, intensity, inAir, n1, impacts, false, nullptr);
+        Cast(At(h, z), Normalized(*d), epsilon, n + 1, intensity, inAir, n1, impacts, false, nullptr);
         return;
     }
 
-    DrawLine(start3d, At(h, z), inAir, intensity);
-    if (world.CompareTag(hit.collider, "wall")) return;
-    Glass* g = obj.Parent() ? obj.Parent()->GetComponent<Glass>() : nullptr;
+    Draw(start3d, At(h, z), inAir, intensity, starsGathered);
+    if (wallTag) return;
     if (!g) return;
     bool took = g->HitByLight(*this, intensity, -dir);
     if (g->Active()) {
@@ -236,10 +329,10 @@ void LightSource::CastRayAndDrawLine(Vec3 start3d, Vec2 dir, float epsilon, int 
 // ---------------------------------------------------------------------------------------------
 
 void LightSource::Interact(Glass& g, Vec3 h, Vec2 nrm, Vec2 dir, int n, float intensity, bool inAir, float n1,
-                           const std::vector<Glass*>& impacts) {
+                           ImpactList impacts) {
     const int beam = static_cast<int>(ColorID);
     if (g.IsColoredGlass() && beam != g.ColoredGlassId) return;
-    const float thetaI = BeamOptics::SignedAngle(nrm, -dir);
+    const BeamOptics::Incidence inc = BeamOptics::IncidenceOf(nrm, dir);
     bool refract, reflect;
     if (g.ReflectedColor == -2) {
         refract = !g.IsMirror;
@@ -248,51 +341,47 @@ void LightSource::Interact(Glass& g, Vec3 h, Vec2 nrm, Vec2 dir, int n, float in
         refract = beam != g.ReflectedColor;
         reflect = beam == g.ReflectedColor;
     }
+    // The reflected branch leaves along nrm turned by -theta_i.
+    const Vec2 reflectedDir = Normalized(BeamOptics::ReflectedDirection(nrm, dir));
     if (reflect && !refract) {
-        DoReflection(n, h, nrm, thetaI, intensity * MirrorIntensityMul, inAir, n1, impacts);
+        Cast(h, reflectedDir, defaultEpsilon, n + 1, intensity * MirrorIntensityMul, inAir, n1, impacts, false, nullptr);
         return;
     }
 
-    const bool exiting = std::find(impacts.begin(), impacts.end(), &g) != impacts.end();
+    const bool exiting = Inside(impacts, &g);
     float n2 = g.GetRefractionIndexForColor(Color);
     if (exiting) {
         n2 = Air_n;
-        for (auto it = impacts.rbegin(); it != impacts.rend(); ++it)
-            if (*it != &g) {
-                n2 = (*it)->GetRefractionIndexForColor(Color);
+        for (uint32_t i = impacts.begin + impacts.count; i-- > impacts.begin;)
+            if (impacts_[i] != &g) {
+                n2 = impacts_[i]->GetRefractionIndexForColor(Color);
                 break;
             }
     }
-    const float thetaR = BeamOptics::RefractionAngle(thetaI, n1, n2);
-    const bool tir = BeamOptics::IsTotalInternalReflection(thetaI, n1, n2);
-    const float R = BeamOptics::ReflectionCoefficient(n1, n2, thetaI, thetaR, tir, exiting ? 0.0f : g.Reflectivity,
-                                                      UseFrensel);
+    const BeamOptics::Refraction ref = BeamOptics::RefractionOf(inc, n1, n2);
+    const bool tir = BeamOptics::IsTotalInternalReflection(inc, n1, n2);
+    const float R = BeamOptics::ReflectionCoefficient(n1, n2, inc, ref, tir, exiting ? 0.0f : g.Reflectivity, UseFrensel);
     if (tir) {
-        DoReflection(n, h, nrm, thetaI, intensity, inAir, n1, impacts);
+        Cast(h, reflectedDir, defaultEpsilon, n + 1, intensity, inAir, n1, impacts, false, nullptr);
         return;
     }
     const float k = g.LerpToOriginalIntensity;
     const float reflected = BeamOptics::Lerp(R, 1, k) * intensity;
     const float refracted = BeamOptics::Lerp(1 - R, 1, k) * intensity;
-    if (reflect || exiting) DoReflection(n, h, nrm, thetaI, reflected, inAir, n1, impacts);
-    std::vector<Glass*> inside = impacts;
-    if (exiting) inside.erase(std::remove(inside.begin(), inside.end(), &g), inside.end());
-    else inside.push_back(&g);
-    DoRefraction(n, h, nrm, thetaR, refracted, inAir, n2, inside, g.OneDirectionalMirror.Get());
-}
-
-void LightSource::DoReflection(int n, Vec3 h, Vec2 nrm, float incidenceDeg, float intensity, bool inAir, float index,
-                               const std::vector<Glass*>& impacts) {
-    Vec2 dir = BeamOptics::Rotate(nrm, -incidenceDeg);
-    CastRayAndDrawLine(h, Normalized(dir), defaultEpsilon, n + 1, intensity, inAir, index, impacts, false, nullptr);
-}
-
-void LightSource::DoRefraction(int n, Vec3 h, Vec2 nrm, float refractionDeg, float intensity, bool inAir, float index,
-                               const std::vector<Glass*>& impacts, Glass* ignoreGlass) {
-    Vec2 dir = BeamOptics::Rotate(-nrm, refractionDeg);
-    // The medium changes once per refraction, so the in-air flag flips once.
-    CastRayAndDrawLine(h, Normalized(dir), defaultEpsilon, n + 1, intensity, !inAir, index, impacts, false,
-                       ignoreGlass);
+    if (reflect || exiting) Cast(h, reflectedDir, defaultEpsilon, n + 1, reflected, inAir, n1, impacts, false, nullptr);
+    // The refracted branch's list: g taken out when leaving it, else added; a run of its own at
+    // the buffer's end, given back when the branch is done.
+    const ImpactList inside{uint32_t(impacts_.size()), 0};
+    for (uint32_t i = impacts.begin; i < impacts.begin + impacts.count; ++i) {
+        Glass* piece = impacts_[i];
+        if (piece != &g) impacts_.push_back(piece);
+    }
+    if (!exiting) impacts_.push_back(&g);
+    const ImpactList list{inside.begin, uint32_t(impacts_.size()) - inside.begin};
+    // -nrm turned by theta_r; the medium changes once per refraction, so the in-air flag flips once.
+    Cast(h, Normalized(BeamOptics::RefractedDirection(nrm, ref)), defaultEpsilon, n + 1, refracted, !inAir, n2, list,
+         false, g.OneDirectionalMirror.Get());
+    impacts_.resize(inside.begin);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -300,23 +389,42 @@ void LightSource::DoRefraction(int n, Vec3 h, Vec2 nrm, float refractionDeg, flo
 // ---------------------------------------------------------------------------------------------
 
 const LineObj& LightSource::DrawLine(Vec3 from, Vec3 to, bool inAir, float intensity) {
-    engine::QueryFilter stars;
-    stars.mask = engine::LayerMask("Star");
-    for (const engine::RaycastHit2D& s : PhysicsScene::World().LinecastAll({from.x, from.y}, {to.x, to.y}, stars))
-        if (Collider2D* c = PhysicsScene::ColliderOf(s))
-            if (auto* r = c->Owner().GetComponent<LightReceiver>()) r->AddLight(intensity);
-    LineObj line;
+    const bool outer = !inTrace_;
+    if (outer) BeginTrace();
+    Draw(from, to, inAir, intensity, false);
+    if (outer) inTrace_ = false;
+    return lastLine_;
+}
+
+void LightSource::Draw(Vec3 from, Vec3 to, bool inAir, float intensity, bool starsGathered) {
+    // Light the stars the segment crosses, each once: those the cast's walk listed when the
+    // segment ends at its hit, else a query of its own.
+    if (starsPresent_) {
+        engine::World2D& world = PhysicsScene::World();
+        const engine::QueryFilter stars{.mask = starMask_};
+        const Vec2 a{from.x, from.y}, b{to.x, to.y};
+        auto light = [&](const engine::RaycastHit2D& s) {
+            if (Collider2D* c = PhysicsScene::ColliderOf(s))
+                if (LightReceiver* r = TargetOf(*c).receiver) r->AddLight(intensity);
+        };
+        if (starsGathered) {
+            for (engine::ColliderHandle star : starCandidates_)
+                if (engine::RaycastHit2D s = world.LinecastOne(star, a, b, stars)) light(s);
+        } else {
+            world.LinecastAll(a, b, stars, starHits_);
+            for (const engine::RaycastHit2D& s : starHits_) light(s);
+        }
+    }
+    LineObj& line = ShowLines ? Lines2::Append() : lastLine_;
     line.from = from;
     line.to = to;
     line.color = Color;
     line.intensity = intensity;
-    line.Conduit = fmt::format("{:.2f} in-air:{}", intensity, inAir ? "True" : "False");
+    line.Conduit = {intensity, inAir};
     line.InAir = inAir;
     line.source = this;
     line.colorId = static_cast<int>(ColorID);
-    if (ShowLines) Lines2::Add(line);
-    lastLine_ = std::move(line);
-    return lastLine_;
+    if (&line != &lastLine_) lastLine_ = line;
 }
 
 } // namespace Solvane

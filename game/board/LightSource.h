@@ -15,6 +15,13 @@
 // syncs the query world, clears every glass record and resets every collector, so the shares
 // of all sources add up whatever their order. Script order `kScriptOrder`: after the frame
 // start, before the collectors.
+//
+// Cost: a trace allocates nothing once its buffers have grown. The layer masks, the depth bound
+// and the cutoff are taken once per trace; a segment is recorded as plain values (its label is
+// made when read); the glass list of a branch is a run of one shared buffer, copied only where a
+// refraction changes it; what a struck object carries (collector, portal, hole, glass) is looked
+// up once per trace; the surface maths use the vectors' sines and cosines instead of angles; and
+// a segment that ends where its cast hit takes the stars it crosses from that cast's walk.
 #pragma once
 
 #include "game/board/Colors.h"
@@ -25,16 +32,24 @@
 #include "engine/core/SceneObject.h"
 #include "engine/math/Color.h"
 #include "engine/math/Vector.h"
+#include "engine/physics2d/World2D.h"
 
 #include <cstdint>
 #include <functional>
 #include <set>
 #include <vector>
 
+namespace engine {
+class World;
+}
+
 namespace Solvane {
 
+class Collider2D;
 class Glass;
 class LightCollector;
+class BlackHole;
+class Portal;
 
 // A piece that beams light up while they cross it (stars); AddLight once per crossing segment.
 class LightReceiver {
@@ -100,6 +115,9 @@ public:
     void ApplyColorId(Solvane::ColorID colorId);
     // Traces the beam now (what a dirty update does after its resets).
     void Trace();
+    // Forgets what the last traced frame recorded, as the first source of a frame does after its
+    // sync: every glass's beam record is emptied and every collector of the world reset.
+    static void ClearRecords(engine::World& world, int64_t frame);
     // Traces one ray and everything that follows from it.
     void CastRayAndDrawLine(engine::Vec3 start3d, engine::Vec2 dir2d, float epsilon, int n, float intensity,
                             bool inAir, float currRefractionIndex, const std::vector<Glass*>& impacts,
@@ -112,23 +130,59 @@ protected:
     void Update() override;
 
 private:
+    // The glass pieces a branch is inside, innermost last: a run of impacts_.
+    struct ImpactList {
+        uint32_t begin = 0;
+        uint32_t count = 0;
+    };
+    // What the tracer reads of a struck collider's object, looked up once per trace.
+    struct HitTarget {
+        const Collider2D* collider = nullptr;   // the key
+        engine::SceneObject* object = nullptr;  // the collider's object
+        uint64_t objectId = 0;                  // its instance id
+        LightCollector* collector = nullptr;    // its collector, unless ignored
+        Portal* portal = nullptr;
+        BlackHole* hole = nullptr;
+        Glass* glass = nullptr;                 // the parent's glass
+        LightReceiver* receiver = nullptr;      // a lit piece (stars)
+        bool wallTag = false;                   // the collider carries the tag "wall"
+    };
+
     int MaxDepth() const;
     uint32_t CastMask() const;
+    void BeginTrace();
+    void Cast(engine::Vec3 start3d, engine::Vec2 dir, float epsilon, int n, float intensity, bool inAir, float n1,
+              ImpactList impacts, bool allowZeroDistanceCastHit, Glass* ignoredGlass);
     void Interact(Glass& g, engine::Vec3 h, engine::Vec2 nrm, engine::Vec2 dir, int n, float intensity, bool inAir,
-                  float n1, const std::vector<Glass*>& impacts);
-    void DoReflection(int n, engine::Vec3 h, engine::Vec2 nrm, float incidenceDeg, float intensity, bool inAir,
-                      float index, const std::vector<Glass*>& impacts);
-    void DoRefraction(int n, engine::Vec3 h, engine::Vec2 nrm, float refractionDeg, float intensity, bool inAir,
-                      float index, const std::vector<Glass*>& impacts, Glass* ignoreGlass);
+                  float n1, ImpactList impacts);
+    void Draw(engine::Vec3 from, engine::Vec3 to, bool inAir, float intensity, bool starsGathered);
+    const HitTarget& TargetOf(Collider2D& collider);
+    bool Inside(ImpactList list, const Glass* g) const;
     void AddCollector(LightCollector* c);
 
     bool firstDirty_ = false;                               // until the first active trace
     std::vector<engine::Ref<LightCollector>> collectorsHit_; // reached by the last trace
-    std::set<uint64_t> litThisFrame_;                       // objects struck by this trace
-    std::set<uint64_t> litPerpetual_;                       // objects still lit from earlier traces
+    std::vector<uint64_t> litThisFrame_;                    // objects struck by this trace (sorted ids)
+    std::vector<uint64_t> litPerpetual_;                    // objects still lit from earlier traces (sorted)
     LineObj lastLine_;                                      // last segment drawn
     int casts_ = 0;                                         // casts of the current trace
     bool budgetReached_ = false;                            // the current trace ran out
+
+    // Per trace (taken at its start) and its reused buffers.
+    bool inTrace_ = false;                                  // Trace is running
+    uint32_t castMask_ = 0;                                 // the beam's layers
+    uint32_t starMask_ = 0;                                 // "Star"
+    uint32_t masksVersion_ = ~0u;                           // layer names the masks were made from
+    int masksColor_ = -99;                                  // colour and pass-through they were made for
+    bool masksPassThrough_ = false;
+    bool starsPresent_ = false;                             // an enabled collider on "Star" exists
+    int maxDepth_ = 0;                                      // the depth bound
+    float cutoff_ = 0;                                      // the intensity floor
+    std::vector<Glass*> impacts_;                           // the branches' glass lists
+    std::vector<HitTarget> targets_;                        // struck objects of this trace
+    std::vector<int32_t> targetSlots_;                      // open-addressing index into targets_ by collider
+    std::vector<engine::RaycastHit2D> starHits_;            // stars crossed by one segment
+    std::vector<engine::ColliderHandle> starCandidates_;    // stars whose box a cast's walk reached
 };
 
 } // namespace Solvane

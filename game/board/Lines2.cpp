@@ -1,6 +1,9 @@
 #include "game/board/Lines2.h"
 
+#include <fmt/format.h>
+
 #include <limits>
+#include <ostream>
 
 namespace Solvane {
 
@@ -15,6 +18,10 @@ FrameLines& Data() {
 }
 } // namespace
 
+std::string ConduitLabel::Text() const { return fmt::format("{:.2f} in-air:{}", intensity, inAir ? "True" : "False"); }
+
+std::ostream& operator<<(std::ostream& out, const ConduitLabel& label) { return out << label.Text(); }
+
 bool Lines2::FirstInFrame(int64_t frame) {
     FrameLines& d = Data();
     if (d.frame == frame) return false;
@@ -24,6 +31,8 @@ bool Lines2::FirstInFrame(int64_t frame) {
 }
 
 void Lines2::Add(const LineObj& line) { Data().lines.push_back(line); }
+
+LineObj& Lines2::Append() { return Data().lines.emplace_back(); }
 
 const std::vector<LineObj>& Lines2::Lines() { return Data().lines; }
 

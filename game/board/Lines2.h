@@ -10,21 +10,37 @@
 #include "engine/math/Vector.h"
 
 #include <cstdint>
+#include <iosfwd>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Solvane {
 
 class LightSource;
 
-// One traced segment.
+// The label of a segment, "{intensity:F2} in-air:{True|False}", kept as its two values and
+// made into text only when read: a trace records hundreds of segments per frame and reads no label.
+struct ConduitLabel {
+    float intensity = 0;                // the segment's intensity
+    bool inAir = true;                  // the segment's in-air flag
+
+    // The label's text, e.g. "0.96 in-air:False".
+    std::string Text() const;
+    operator std::string() const { return Text(); }
+    friend bool operator==(const ConduitLabel& label, std::string_view text) { return label.Text() == text; }
+};
+// Writes the label's text.
+std::ostream& operator<<(std::ostream& out, const ConduitLabel& label);
+
+// One traced segment: plain values, no heap memory.
 struct LineObj {
     engine::Vec3 from;                  // start point
     engine::Vec3 to;                    // end point
     std::optional<engine::Color> color; // the source's colour
     float intensity = 0;                // beam intensity along the segment
-    std::string Conduit;                // label: "{intensity:F2} in-air:{True|False}"
+    ConduitLabel Conduit;               // label: "{intensity:F2} in-air:{True|False}"
     bool InAir = true;                  // the beam travels in air (not inside glass)
     const LightSource* source = nullptr;// the source that traced it
     int colorId = -1;                   // the source's colour id
@@ -36,6 +52,8 @@ public:
     static bool FirstInFrame(int64_t frame);
     // Appends a segment to the frame's list.
     static void Add(const LineObj& line);
+    // Appends a segment to the frame's list and returns it in place (the tracer fills it there).
+    static LineObj& Append();
     // The segments of the last traced frame, in trace order.
     static const std::vector<LineObj>& Lines();
     // Forgets the list and the frame (a new level).

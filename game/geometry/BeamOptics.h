@@ -48,5 +48,39 @@ float ReflectionCoefficient(float n1, float n2, float incidenceDeg, float refrac
 // a + (b - a) * t with t clamped to [0, 1].
 float Lerp(float a, float b, float t);
 
+// ---- Vector forms ----
+// The same surface maths from sines and cosines read off the unit vectors, without a
+// trigonometric call: the tracer's form. The results agree with the angle forms above to single
+// precision (the angles' own degree conversions round at about the same size).
+
+// The incidence at a surface: cos and sin of theta_i, the signed angle from nrm to -dir.
+struct Incidence {
+    float cosI = 1;             // >= 0 when nrm faces the side the ray came from
+    float sinI = 0;             // signed like theta_i
+};
+// The refracted ray's angle theta_r from -nrm, as its cos and its sin (signed like theta_i).
+struct Refraction {
+    float cosR = 1;
+    float sinR = 0;
+};
+
+// theta_i of a unit direction meeting a unit normal.
+Incidence IncidenceOf(engine::Vec2 nrm, engine::Vec2 dir);
+// Snell's law: sin theta_r = n1 / n2 * sin theta_i (clamped to [-1, 1], as asin is).
+Refraction RefractionOf(Incidence i, float n1, float n2);
+// Total internal reflection: n2 < n1 and sin of the critical angle (n2 / n1) < |sin theta_i|.
+bool IsTotalInternalReflection(Incidence i, float n1, float n2);
+// Schlick's approximation with theta as its cos: theta_r when n1 > n2, else theta_i.
+float ReflectionCoefficientSchlick(float n1, float n2, Incidence i, Refraction r, bool tir);
+// Fresnel's mean with ci = cos theta_i and ct = cos theta_r.
+float ReflectionCoefficientFresnel(float n1, float n2, Incidence i, Refraction r, bool tir);
+// 0 for |n1 - n2| <= 0.001, else Schlick or Fresnel; then raised by `reflectivity` when > 0.
+float ReflectionCoefficient(float n1, float n2, Incidence i, Refraction r, bool tir, float reflectivity,
+                            bool useFresnel);
+// The reflected direction: nrm turned by -theta_i (dir mirrored about the normal).
+engine::Vec2 ReflectedDirection(engine::Vec2 nrm, engine::Vec2 dir);
+// The refracted direction: -nrm turned by theta_r.
+engine::Vec2 RefractedDirection(engine::Vec2 nrm, Refraction r);
+
 } // namespace BeamOptics
 } // namespace Solvane

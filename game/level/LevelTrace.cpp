@@ -75,7 +75,7 @@ Json TraceLevel(LevelFileData file, int frames, const std::filesystem::path& tem
         s["intensity"] = engine::FloatToJson(line.intensity);
         s["color_id"] = line.colorId;
         s["in_air"] = line.InAir;
-        s["conduit"] = line.Conduit;
+        s["conduit"] = line.Conduit.Text();
         segments.push_back(std::move(s));
     }
     Json collectors = Json::array();

@@ -100,7 +100,7 @@ void Lines2Renderer::Reset() {
 }
 
 engine::SceneObject& Lines2Renderer::CreateSegmentObject(const LineObj& line) {
-    engine::SceneObject& parent = engine::SceneObject::Create("Line in " + line.Conduit, &Owner());
+    engine::SceneObject& parent = engine::SceneObject::Create("Line in " + line.Conduit.Text(), &Owner());
     (void)parent.SetParent(&Owner(), false);  // a new child: never refused
     for (const char* name : {kBox, kGlow}) {
         engine::SceneObject& child = engine::SceneObject::Create(name, &parent);

@@ -23,7 +23,7 @@ LineObj Segment(engine::Vec3 from, engine::Vec3 to, engine::Color color, float i
     l.color = color;
     l.intensity = intensity;
     l.InAir = inAir;
-    l.Conduit = "seg";
+    l.Conduit = {intensity, inAir};
     return l;
 }
 
@@ -70,7 +70,7 @@ TEST_F(BeamFixture, MaterialFromColourAndIntensity) {
     const engine::Material& blue = Box(1).material;
     EXPECT_EQ(blue.GetColor("_EmissionColor"), (engine::Color{0, 0, 0.5f, 1}));
     EXPECT_EQ(blue.GetFloat("_InAir", -1), 0);
-    EXPECT_EQ(beams_->SegmentObjects()[0]->Name(), "seg");
+    EXPECT_EQ(beams_->SegmentObjects()[0]->Name(), "0.50 in-air:True");  // named after its label
 }
 
 TEST_F(BeamFixture, PoolGrowsOnceAndHidesTheSurplus) {

@@ -1,0 +1,154 @@
+// The tracer's inner loop: segment records as plain values with labels made when read, glass
+// lists that follow nested glass, the per-trace masks and lookups, the lit-object sets, and a
+// warmed-up trace that allocates nothing.
+#include "tests/game/board/AllocationCounter.h"
+#include "tests/game/level/TraceFixture.h"
+
+#include "game/board/Glass.h"
+#include "game/board/LightCollector.h"
+#include "game/board/LightSource.h"
+
+#include <cmath>
+#include <sstream>
+#include <type_traits>
+
+namespace Solvane::test {
+namespace {
+
+constexpr double kDeg = 3.14159265358979323846 / 180.0;
+
+// A segment is plain values: copying it copies no heap memory.
+static_assert(std::is_trivially_copyable_v<LineObj>);
+
+using TraceLoopTest = TraceFixture;
+
+TEST_F(TraceLoopTest, LabelsAreMadeWhenReadAndReadAsBefore) {
+    // Straight through the rectangle at normal incidence: in air, inside, in air again.
+    Build({{"light_source", 0, -2, 0}, {"glass_rectangle", 0, 0, 90}});
+    Step();
+    ASSERT_EQ(Lines().size(), 3u);
+    // 1 - R = 0.9557 inside, (1 - R)^2 = 0.9133 out again.
+    const std::string expected[] = {"1.00 in-air:True", "0.96 in-air:False", "0.91 in-air:True"};
+    for (size_t i = 0; i < 3; ++i) {
+        const LineObj& l = Lines()[i];
+        EXPECT_EQ(l.Conduit, expected[i]);  // compares as text
+        EXPECT_EQ(l.Conduit.Text(), expected[i]);
+        EXPECT_EQ(static_cast<std::string>(l.Conduit), expected[i]);
+        std::ostringstream out;
+        out << l.Conduit;
+        EXPECT_EQ(out.str(), expected[i]);
+        EXPECT_EQ(l.Conduit.inAir, l.InAir);
+        EXPECT_EQ(l.Conduit.intensity, l.intensity);
+    }
+}
+
+TEST_F(TraceLoopTest, LeavingAnInnerGlassTakesTheOuterGlassIndex) {
+    // A rectangle inside a large circle of the same glass, both upright; the beam rises at 30
+    // degrees from the left. Entering the circle it bends; meeting the rectangle from inside the
+    // circle it sees the same index on both faces, so it goes straight through (no reflection,
+    // no bend). Were the rectangle's exit taken as into air, the beam would bend there.
+    Build({{"light_source", -4, -2.0f, -60, 0, 0, 0}, {"glass_circle", 0, 0, 0, 8, 8}, {"glass_rectangle", 0, 0, 0}});
+    Step();
+    ASSERT_GE(Lines().size(), 4u);
+    auto angle = [&](size_t i) {
+        const engine::Vec3 d = Lines()[i].to - Lines()[i].from;
+        return std::atan2(d.y, d.x) / kDeg;
+    };
+    EXPECT_FALSE(Lines()[1].InAir);  // inside the circle, up to the rectangle
+    EXPECT_TRUE(Lines()[2].InAir);   // the in-air flag flips per refraction (inside both)
+    EXPECT_FALSE(Lines()[3].InAir);  // out of the rectangle, still in the circle
+    EXPECT_NEAR(angle(2), angle(1), 1e-3);
+    EXPECT_NEAR(angle(3), angle(1), 1e-3);
+    EXPECT_FLOAT_EQ(Lines()[2].intensity, Lines()[1].intensity);  // equal indices: nothing reflected
+    EXPECT_FLOAT_EQ(Lines()[3].intensity, Lines()[1].intensity);
+    // Out of the circle the beam is in air again and bent by the circle's face.
+    EXPECT_TRUE(Lines()[4].InAir);
+    EXPECT_GT(std::fabs(angle(4) - angle(3)), 1);
+}
+
+TEST_F(TraceLoopTest, AGlassListHandedToTheOuterCastIsRead) {
+    // Starting inside the rectangle (as its glass list says): the first face met is an exit.
+    auto pieces = Build({{"glass_rectangle", 0, 0, 90}, {"light_source", 0, -5, 0}});
+    Step();
+    Glass* g = pieces[0]->GetComponent<Glass>();
+    LightSource* source = pieces[1]->GetComponent<LightSource>();
+    (void)Lines2::FirstInFrame(1000);
+    source->CastRayAndDrawLine({0, 0, 0}, {0, 1}, source->defaultEpsilon, 0, 1, false, g->GetRefractionIndexForColor(source->Color),
+                               {g}, false, nullptr);
+    ASSERT_GE(Lines().size(), 2u);
+    EXPECT_NEAR(Lines()[0].to.y, 0.165f, 1e-4f);
+    EXPECT_TRUE(Lines()[1].InAir);  // out into air
+    EXPECT_GT(Lines()[1].to.y, 50);
+}
+
+TEST_F(TraceLoopTest, RecolouringBetweenTracesChangesWhatTheBeamSees) {
+    // A red beam passes the green pass-through orb and ends on the red orb behind it; recoloured
+    // green, the same source ends on the green orb.
+    auto pieces = Build({{"light_source", 0, 0, 0, 0, 0, 0}, {"orb", 0, 3, 0, 0, 0, 3}, {"orb", 0, 6, 0, 0, 0, 0}});
+    auto* green = pieces[1]->GetComponent<LightCollector>();
+    green->WrongColorPassThrough = true;
+    green->ApplyColorId(ColorID::Green);  // onto the layer "Orb3"
+    Step();
+    ASSERT_EQ(Lines().size(), 1u);
+    EXPECT_NEAR(Lines()[0].to.y, 5.5f, 1e-4f);
+    pieces[0]->GetComponent<LightSource>()->ApplyColorId(ColorID::Green);
+    LightSource::SetDirty();
+    Step();
+    ASSERT_EQ(Lines().size(), 1u);
+    EXPECT_NEAR(Lines()[0].to.y, 2.5f, 1e-4f);
+    EXPECT_EQ(Lines()[0].colorId, 3);
+}
+
+TEST_F(TraceLoopTest, ContactOnlyWhenAnObjectIsNewlyLit) {
+    auto pieces = Build({{"light_source", 0, 0, 0, 0, 0, 0}, {"orb", 0, 3, 0, 0, 0, 0}, {"wall", 0, 1.5f, 0}});
+    engine::SceneObject* wall = pieces[2];
+    std::vector<std::string> contacts;
+    LightSource::OnContact = [&](engine::SceneObject& o) { contacts.push_back(o.Name()); };
+    wall->SetActive(false);
+    Step(5);  // lit over several dirty frames: one contact
+    ASSERT_EQ(contacts.size(), 1u);
+    const std::string orbName = contacts[0];
+    wall->SetActive(true);  // the wall shades the orb: the wall's object is newly lit
+    LightSource::SetDirty();
+    Step();
+    ASSERT_EQ(contacts.size(), 2u);
+    wall->SetActive(false);  // the orb is lit again after being dark: another contact
+    LightSource::SetDirty();
+    Step(3);
+    ASSERT_EQ(contacts.size(), 3u);
+    EXPECT_EQ(contacts[2], orbName);
+    LightSource::OnContact = nullptr;
+}
+
+TEST_F(TraceLoopTest, AWarmedUpTraceAllocatesNothing) {
+    {
+        AllocationCounter counter;  // the counter sees allocations at all
+        auto* probe = new std::vector<int>(3);
+        EXPECT_EQ(counter.Count(), 2u);
+        delete probe;
+    }
+    // Every kind of step: split and total reflection in glass, a mirror, a collector at the end,
+    // several sources.
+    auto pieces = Build({{"light_source", -2, -1, -60, 0, 0, 0}, {"glass_rectangle", 0, 0, 0},
+                         {"light_source", 0.1f, -2, 0, 0, 0, 3}, {"glass_prism", 0, 0.3f, 0},
+                         {"light_source", 0, -6, -90, 0, 0, 5}, {"mirror", 3, -6, 45}, {"orb", 2.7666f, -9, 0, 0, 0, 5},
+                         {"glass_circle", -3, 4, 0, 2, 2}, {"light_source", -5, 3.5f, -90, 0, 0, -1}});
+    Step(2);
+    std::vector<LightSource*> sources;
+    for (engine::SceneObject* p : pieces)
+        if (auto* s = p->GetComponent<LightSource>()) sources.push_back(s);
+    ASSERT_EQ(sources.size(), 4u);
+    for (int64_t frame : {2000, 2001}) {
+        (void)Lines2::FirstInFrame(frame);
+        LightSource::ClearRecords(engine_->GetWorld(), frame);
+        AllocationCounter counter;
+        for (LightSource* s : sources) s->Trace();
+        if (frame == 2001) {
+            EXPECT_EQ(counter.Count(), 0u);  // the first round may still grow buffers
+        }
+    }
+    EXPECT_GT(Lines().size(), 12u);
+}
+
+} // namespace
+} // namespace Solvane::test
