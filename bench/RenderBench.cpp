@@ -3,6 +3,7 @@
 // full frame that retraces (step + draw), of drawing alone, and of tracing alone, so the share
 // of a frame spent tracing is Trace / Frame.
 #include "game/board/LightSource.h"
+#include "game/board/Lines2.h"
 #include "game/level/LevelTrace.h"
 #include "game/look/LevelView.h"
 
@@ -77,12 +78,19 @@ void BM_DrawOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawOnly)->Unit(benchmark::kMillisecond);
 
-// Tracing alone: every source of the level traces once.
+// Tracing alone: every source of the level traces once, after the resets the first source of a
+// frame makes (a new segment list, glass records and collectors emptied), so nothing piles up.
 void BM_TraceOnly(benchmark::State& state) {
     Scene s;
-    auto sources = s.view->GetEngine().GetWorld().FindObjectsOfType<Solvane::LightSource>();
-    for (auto _ : state)
+    engine::World& world = s.view->GetEngine().GetWorld();
+    auto sources = world.FindObjectsOfType<Solvane::LightSource>();
+    int64_t frame = int64_t(1) << 20;  // well past the view's own frames
+    for (auto _ : state) {
+        ++frame;
+        (void)Solvane::Lines2::FirstInFrame(frame);  // a new frame number always starts a list
+        Solvane::LightSource::ClearRecords(world, frame);
         for (Solvane::LightSource* ls : sources) ls->Trace();
+    }
     state.counters["traces_per_s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_TraceOnly)->Unit(benchmark::kMicrosecond);
