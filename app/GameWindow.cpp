@@ -9,6 +9,7 @@
 #include "game/look/LevelView.h"
 
 #include "engine/render/Font.h"
+#include "framework/admin/AdminConsoleHost.h"
 #include "engine/render/Image.h"
 #include "engine/render/Renderer.h"
 
@@ -35,12 +36,14 @@ char KeyOf(const SDL_KeyboardEvent& key) {
 
 // ---- The frame's parts ----
 
-// Events: false when the player asked to quit.
-bool PumpEvents(Solvane::StandInScreens* screens) {
+// Events: false when the player asked to quit. The admin console sees every event first and
+// keeps those it takes while open.
+bool PumpEvents(Solvane::StandInScreens* screens, Zantic::Zanlib::AdminConsoleHost& console) {
     bool keepOn = true;
     SDL_Event ev;
     while (SDL_PollEvent(&ev)) {
         if (ev.type == SDL_QUIT) keepOn = false;
+        if (console.ProcessEvent(ev)) continue;
         if (ev.type != SDL_KEYDOWN || ev.key.repeat) continue;
         if (ev.key.keysym.sym == SDLK_ESCAPE) {
             keepOn = false;
@@ -87,10 +90,15 @@ int RunGameWindow(const CommandLine& cmd) {
     Solvane::Game::ReadScreen = [r = renderer.get()] { return r->ReadPixels(); };
     auto pace = [] { SDL_Delay(16); };
     const int limit = frames ? *frames : std::numeric_limits<int>::max();
+    Zantic::Zanlib::AdminConsoleHost console;  // the developers' console over the game
+    uint64_t lastTicks = SDL_GetTicks64();
     for (int n = 0; n < limit && !run.HasQuit(); ++n) {
-        if (!PumpEvents(run.Screens())) break;
+        if (!PumpEvents(run.Screens(), console)) break;
         run.Step();
         Render(*renderer, run.GetEngine().GetWorld(), font.font.get(), run.Screens());
+        const uint64_t now = SDL_GetTicks64();
+        console.Frame(*renderer, float(now - lastTicks) / 1000.0f);
+        lastTicks = now;
         renderer->Present();
         pace();
     }

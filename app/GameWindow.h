@@ -2,7 +2,9 @@
 //
 // One frame loop: window events (keys go to the game and to the stand-in screens) -> the
 // engine's frame -> render (board, beams, lens, a status line) -> present, paced at about 60
-// frames per second. Esc or closing the window quits in order (the final flush, prefs saved).
+// frames per second. The admin console (its hidden gesture opens it) draws over the frame and,
+// while open, takes the input. Esc or closing the window quits in order (the final flush, prefs
+// saved).
 // Options: --frames N (quit after N frames), --data-dir D, --link URL, --autoplay.
 #pragma once
 

@@ -11,6 +11,7 @@ packages=(
   libsdl2-dev libsdl2-ttf-dev fonts-dejavu-core libstb-dev libimgui-dev
   libgl-dev libegl-dev libgles-dev libgl1-mesa-dri libegl-mesa0
   libbox2d-dev
+  xvfb xdotool
 )
 
 missing=()

@@ -164,13 +164,15 @@ int ImGuiBridge::FingersDown() const {
 
 void ImGuiBridge::ApplyQueuedInput() {
     ImGuiIO& io = ImGui::GetIO();
-    bool buttonChanged[3] = {false, false, false};
+    bool buttonChanged = false;
     std::set<int> keysChanged;
     while (!queue_.empty()) {
         InputEvent& ev = queue_.front();
+        // After a button change the pointer stays put for the rest of the frame: a release must
+        // be seen over the control it was pressed on, whatever the pointer did next.
+        if (buttonChanged && (ev.kind == InputEvent::Button || ev.kind == InputEvent::Move)) break;
         if (ev.kind == InputEvent::Button) {
-            if (buttonChanged[ev.code]) break;  // the second change waits for the next frame
-            buttonChanged[ev.code] = true;
+            buttonChanged = true;
             io.MouseDown[ev.code] = ev.down;
         } else if (ev.kind == InputEvent::Key) {
             if (!keysChanged.insert(ev.code).second) break;

@@ -13,8 +13,8 @@
 //   }
 //
 // Input: 1.86 polls button and key states once per frame, so a press and release that arrive
-// between two frames would be lost; events are queued and at most one change of each mouse
-// button and key is applied per frame. Mouse clicks (press and release close together in place
+// between two frames would be lost; events are queued and at most one button change (after which
+// the pointer stays put until the next frame) and one change of each key are applied per frame. Mouse clicks (press and release close together in place
 // and time) are also reported as taps, and the console key and fingers down are tracked, for the
 // console's opening gesture.
 //

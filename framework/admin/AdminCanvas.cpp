@@ -8,6 +8,7 @@
 #include "framework/admin/AdminUIStyle.h"
 #include "framework/admin/SegmentKinds.h"
 #include "framework/admin/UISegmentExtensions.h"
+#include "framework/ads/IAdsFacade.h"
 #include "framework/analytics/LoggingService.h"
 #include "framework/analytics/ZanticAnalytics.h"
 #include "framework/base/ContractMarkers.h"
@@ -129,8 +130,9 @@ void AdminCanvas::SetMainPanelActive(bool active) {
         rootSeg_->Invalidate();
         if (h.getOrientation) originalOrientation_ = h.getOrientation();
         if (h.setOrientation) h.setOrientation(ScreenOrientation::Portrait);
-        bannerVisible_ = h.isBannerShowing && h.isBannerShowing();
-        if (h.hideBanner) h.hideBanner();
+        IAdsFacade& ads = AdsFacade::Current();
+        bannerVisible_ = ads.IsBannerShowing();
+        ads.HideBanner();  // hidden, not destroyed
         if (!displayedBefore_) {
             AppendScannedAdminMembers();
             displayedBefore_ = true;
@@ -139,7 +141,7 @@ void AdminCanvas::SetMainPanelActive(bool active) {
     } else {
         while (!modalsStack_.empty()) HideModal();
         if (h.setOrientation) h.setOrientation(originalOrientation_);
-        if (bannerVisible_ && h.showBanner) h.showBanner("admin");
+        if (bannerVisible_) AdsFacade::Current().ShowBanner("admin");
     }
 }
 
@@ -252,7 +254,7 @@ void AdminCanvas::OnGUI(engine::IImmediateGui& gui) {
                 screenRect_ = screen;
             }
             engine::GuiStyle panel;
-            panel.background = engine::Color(0.93f, 0.93f, 0.93f, 0.97f);  // the main panel
+            panel.background = engine::Color(0.98f, 0.98f, 0.98f, 0.9f);  // the main panel; the game shows faintly
             gui.Box(screen, panel);
             rootSeg_->GuiPass(&gui);
             for (const auto& d : logsDisplays_)

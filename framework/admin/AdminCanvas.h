@@ -19,8 +19,10 @@
 // An exception escaping a control's callback is reported ("ex.admin.gui") and the pass ends:
 // the console and the game go on.
 //
-// What the platform does for the console (banner, orientation, quitting) goes through Hooks;
-// the program installs them, and unset hooks do nothing. Main thread only.
+// The banner goes through the ad facade (AdsFacade::Current). What the platform does for the
+// console (orientation, quitting, the scene's frame-rate display) goes through Hooks; the
+// program installs them, and unset hooks do nothing (a desktop window has no orientation to
+// switch). Main thread only.
 #pragma once
 
 #include "engine/math/Color.h"
@@ -50,9 +52,6 @@ class AdminCanvas : public SingletonDontDestroy<AdminCanvas> {
 public:
     // What the console asks of the platform and of the services above it.
     struct Hooks {
-        std::function<bool()> isBannerShowing;                 // a banner ad is up
-        std::function<void()> hideBanner;                      // hide it (not destroyed)
-        std::function<void(const std::string&)> showBanner;    // show one again, with its source
         std::function<ScreenOrientation()> getOrientation;     // the screen's orientation
         std::function<void(ScreenOrientation)> setOrientation; // switch it
         std::function<void(const std::string&)> quit;          // the orderly quit, with its source

@@ -34,6 +34,10 @@ public:
     virtual int InterstitialViewsThisSession() const = 0;
     // Hides the banner if one shows.
     virtual void HideBanner() = 0;
+    // Whether a banner shows now (the admin console hides it while open).
+    virtual bool IsBannerShowing() const { return false; }
+    // Shows the banner again for `source`, as the banner policy allows.
+    virtual void ShowBanner(const std::string& source) { (void)source; }
 
     // Raised just before a video ad shows (the game stops its sounds).
     engine::Event<> OnVideoAdAboutToShow;

@@ -1,5 +1,6 @@
 // Game.cpp: the level life cycle: creation, start, ready, win, loss, close and load.
 #include "game/flow/Game.h"
+#include "game/flow/GameAdminMembers.h"
 #include "game/flow/GameQueueGuard.h"
 
 #include "game/board/Config.h"
@@ -229,6 +230,7 @@ void Game::SingletonAwake() {
 }
 
 void Game::Start() {
+    RegisterGameAdminMembers(*this);  // the console operations, built at the console's first opening
     adShowSub_ = Zantic::Zanlib::AdsFacade::Current().OnVideoAdAboutToShow.Subscribe([] { StopAllSounds(); });
     if (GameConf().level_map.value_or("") == "PLAY") UnlockAllLevels();
 }

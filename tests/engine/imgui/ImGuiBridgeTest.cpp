@@ -114,6 +114,21 @@ TEST_F(ImGuiBridgeTest, AClickBetweenTwoFramesIsNotLostAndGoesToTheControlUnderI
     EXPECT_TRUE(gui_.TakeTaps().empty());
 }
 
+TEST_F(ImGuiBridgeTest, APointerMovedAwayRightAfterAClickStillClicksWhereItWasReleased) {
+    const GuiRect a{50, 50, 100, 40};
+    int clicks = 0;
+    auto draw = [&] { clicks += gui_.Button(a, "Show", Text()) ? 1 : 0; };
+    Frame(draw);
+    gui_.MouseMove(100, 70);
+    gui_.MouseButton(0, true);
+    gui_.MouseButton(0, false);
+    gui_.MouseMove(400, 800);  // on to the next control before a frame has run
+    gui_.MouseButton(0, true);
+    gui_.MouseButton(0, false);
+    for (int i = 0; i < 6; ++i) Frame(draw);
+    EXPECT_EQ(clicks, 1);
+}
+
 TEST_F(ImGuiBridgeTest, TypingReachesTheFocusedFieldThroughItsFilter) {
     std::string text = "5";
     const GuiRect field{40, 400, 300, 40};

@@ -5,6 +5,7 @@
 #include "framework/admin/AdminCanvas.h"
 #include "framework/admin/SegmentKinds.h"
 #include "framework/admin/UISegmentExtensions.h"
+#include "framework/ads/IAdsFacade.h"
 #include "framework/base/DebugX.h"
 #include "framework/state/StorageUtils.h"
 #include "tests/framework/admin/AdminTestSupport.h"
@@ -20,6 +21,15 @@ using admintest::GuiCall;
 namespace {
 
 class AdminCanvasTest : public admintest::ConsoleFixture {};
+
+// The ad facade as the console sees it: a banner that is up or not, and the orders it gets.
+struct BannerFacade : NoAdSource {
+    bool up = false;
+    std::vector<std::string> orders;
+    bool IsBannerShowing() const override { return up; }
+    void HideBanner() override { orders.push_back("hide"); }
+    void ShowBanner(const std::string& source) override { orders.push_back("show:" + source); }
+};
 
 SegmentPtr Modal(const std::string& label, int* builds = nullptr) {
     SegmentOptions o;
@@ -88,12 +98,11 @@ TEST_F(AdminCanvasTest, OpeningTwiceChangesNothingAndClosingRestoresBannerAndOri
     };
     for (Case tc : {Case{true, {"hide", "show:admin"}}, Case{false, {"hide"}}}) {
         SCOPED_TRACE(tc.bannerUp);
-        std::vector<std::string> banner;
+        BannerFacade ads;
+        ads.up = tc.bannerUp;
+        AdsFacade::Install(&ads);
         std::vector<ScreenOrientation> orientation;
         auto& h = AdminCanvas::PlatformHooks();
-        h.isBannerShowing = [&] { return tc.bannerUp; };
-        h.hideBanner = [&] { banner.push_back("hide"); };
-        h.showBanner = [&](const std::string& s) { banner.push_back("show:" + s); };
         h.getOrientation = [] { return ScreenOrientation::LandscapeLeft; };
         h.setOrientation = [&](ScreenOrientation o) { orientation.push_back(o); };
         AdminCanvas& c = MakeConsole();
@@ -105,7 +114,7 @@ TEST_F(AdminCanvasTest, OpeningTwiceChangesNothingAndClosingRestoresBannerAndOri
         for (int i = 0; i < 3; ++i) c.ShowModal(Modal("m" + std::to_string(i)));
         c.SetMainPanelActive(false);
         EXPECT_TRUE(c.ModalsStack().empty());
-        EXPECT_EQ(banner, tc.expectedBanner);
+        EXPECT_EQ(ads.orders, tc.expectedBanner);
         EXPECT_EQ(orientation, (std::vector<ScreenOrientation>{ScreenOrientation::Portrait, ScreenOrientation::LandscapeLeft}));
         c.SetMainPanelActive(true);  // a second opening: no second scan
         EXPECT_EQ(scans, 1);
@@ -115,6 +124,7 @@ TEST_F(AdminCanvasTest, OpeningTwiceChangesNothingAndClosingRestoresBannerAndOri
         for (const auto& b : gui_.Of(GuiCall::Button)) executes += b.text == "Execute Thing.Go()";
         EXPECT_EQ(executes, 1u);
         EXPECT_EQ(EventCount("admin.show"), tc.bannerUp ? 2u : 4u);  // two openings per console
+        AdsFacade::Install(nullptr);
         for (auto& r : objects_) engine::DestroyImmediate(r.Get());
         objects_.clear();
         engine::World::Current().FlushDestroys();
