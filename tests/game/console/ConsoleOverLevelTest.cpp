@@ -1,6 +1,7 @@
 // ConsoleOverLevelTest.cpp: the developers' console over a level of the running game, drawn
 // offscreen through the real renderer and GUI: the game controller's five operations in the
-// "applicative" group, "Execute Game.UnlockAllLevels()" unlocking every level, the root state's
+// "applicative" group (unlocking every level, videos for "admin" past the ad policy, the rating
+// request closing the console first), the root state's
 // panel with a value typed into it reaching the state, and the picture of it all. With
 // SOLVANE_SCREENSHOT_DIR set the picture is also written there as admin_console.png (the one in
 // docs/ was made so). A run is a process, so this program holds this one test.
@@ -16,6 +17,7 @@
 
 #include "framework/admin/AdminCanvas.h"
 #include "framework/admin/AdminConsoleHost.h"
+#include "framework/ads/IAdsFacade.h"
 #include "framework/state/InfraState.h"
 
 #include "engine/async/Scheduler.h"
@@ -42,6 +44,15 @@ using Zantic::Zanlib::Rect;
 
 constexpr int kW = 540, kH = 960;
 
+// The ad facade as the console's operations reach it: the videos asked for.
+struct RecordingAds : Zantic::Zanlib::NoAdSource {
+    std::vector<std::string> shows;
+    engine::Task<bool> ShowVideo(Zantic::Zanlib::AdType type, std::string source, bool bypass) override {
+        shows.push_back(std::to_string(int(type)) + ":" + source + (bypass ? ":bypass" : ""));
+        return engine::Task<bool>::FromResult(false);
+    }
+};
+
 // The console's segment whose button or label reads `text` is found by walking the tree: the
 // ButtonSegments of the "applicative" group are plain segments, so these look them up by order.
 Rect CentreOf(const Zantic::Zanlib::SegmentPtr& seg) { return seg->GetRect(); }
@@ -65,6 +76,8 @@ TEST(ConsoleOverLevel, TheGamesOperationsAndTheStatePanelOverALevel) {
     ASSERT_TRUE(engine::PrefsStore::Main().Open(engine::DataFolder::PrefsFolder()).persistent);
     engine::Application::SetVersion("0.1.0");
 
+    RecordingAds ads;
+    Zantic::Zanlib::AdsFacade::Install(&ads);
     auto [renderer, error] = engine::Renderer::CreateOffscreen(kW, kH);
     ASSERT_TRUE(renderer) << error;
     Solvane::GameProgram run({.fixedDelta = 1.0 / 60.0});
@@ -106,6 +119,19 @@ TEST(ConsoleOverLevel, TheGamesOperationsAndTheStatePanelOverALevel) {
     Rect r = CentreOf(applicative[0]);
     click(r.x + r.width / 2, r.y + r.height / 2);
     EXPECT_TRUE(game.IsLevelUnlocked(lastLevel, lastSet));
+    // "Execute Game.ShowInterstitial()" and "Execute Game.ShowRewarded()": videos for "admin"
+    // past the policy's safeguards.
+    for (int i : {1, 2}) {
+        Rect b = CentreOf(applicative[size_t(i)]);
+        click(b.x + b.width / 2, b.y + b.height / 2);
+    }
+    EXPECT_EQ(ads.shows, (std::vector<std::string>{"2:admin:bypass", "3:admin:bypass"}));
+    // "Execute Game.RequestRatingIfNeededOur()" closes the console before asking.
+    Rect rating = CentreOf(applicative[3]);
+    click(rating.x + rating.width / 2, rating.y + rating.height / 2);
+    EXPECT_FALSE(canvas->IsMainPanelActive());
+    canvas->SetMainPanelActive(true);
+    frame();
 
     // "Show State" (the third infra row): the root state's panel; win_delay is its 14th row.
     Rect state = CentreOf(canvas->InfraSeg()->Children()[2]);
@@ -146,6 +172,7 @@ TEST(ConsoleOverLevel, TheGamesOperationsAndTheStatePanelOverALevel) {
 
     canvas->SetMainPanelActive(false);
     run.Quit("test");
+    Zantic::Zanlib::AdsFacade::Install(nullptr);
     engine::PrefsStore::Main().Close();
     unsetenv("SOLVANE_ASSETS");
 }
