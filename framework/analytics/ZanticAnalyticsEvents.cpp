@@ -3,6 +3,7 @@
 #include "framework/analytics/BeaconRecords.h"
 #include "framework/analytics/ZanticAnalytics.h"
 #include "framework/base/TimeUtils.h"
+#include "framework/state/ConfigForms.h"
 #include "framework/state/InfraState.h"
 
 #include <charconv>
@@ -19,26 +20,6 @@ template <typename T> Data OrNull(const std::optional<T>& v) { return v ? Data(*
 std::optional<std::string> StateText(StringStateProperty InfraState::*member) {
     if (!InfraState::Instance) return std::nullopt;
     return (InfraState::Instance->*member).Value();
-}
-
-// "US=20;GB=10;" as country -> eCPM. Parts without "=", or whose number does not parse, are skipped.
-std::map<std::string, float> ParseEcpms(const std::string& text) {
-    std::map<std::string, float> out;
-    size_t start = 0;
-    while (start <= text.size()) {
-        size_t end = text.find(';', start);
-        if (end == std::string::npos) end = text.size();
-        std::string part = text.substr(start, end - start);
-        start = end + 1;
-        size_t eq = part.find('=');
-        if (part.empty() || eq == std::string::npos) continue;
-        std::string number = part.substr(eq + 1);
-        float value = 0;
-        auto res = std::from_chars(number.data(), number.data() + number.size(), value);
-        if (res.ec != std::errc() || res.ptr != number.data() + number.size()) continue;
-        out[part.substr(0, eq)] = value;
-    }
-    return out;
 }
 
 bool IsVideo(int32_t adType) {
@@ -152,7 +133,7 @@ void ZanticAnalytics::Ads_Ready(const Data& data) { Info("ads.ready", data); }
 void ZanticAnalytics::Ads_RequestShow(int32_t adType, const Data& data) {
     float virtualValueCents = 0;
     if (auto ecpms = AnalyticsHooks::Config("ecpms"); ecpms && ecpms->is_string()) {
-        auto table = ParseEcpms(ecpms->get<std::string>());
+        auto table = ParseCountryNumbersLenient(ecpms->get<std::string>());
         if (auto country = StateText(&InfraState::CountryCode)) {
             if (auto it = table.find(*country); it != table.end()) virtualValueCents = it->second / 10;
         }

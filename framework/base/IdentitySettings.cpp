@@ -2,6 +2,7 @@
 #include "framework/base/IdentitySettings.h"
 #include "engine/platform/AssetsFolder.h"
 
+#include "engine/async/Assert.h"
 #include "engine/platform/DataFolder.h"
 
 #include <nlohmann/json.hpp>
@@ -136,7 +137,14 @@ std::string IdentitySettings::SecretVariable(const std::string& name) {
     return v;
 }
 
+bool IdentitySettings::IsDeclaredSecret(const std::string& name) {
+    for (const char* n : kSecretNames)
+        if (name == n) return true;
+    return false;
+}
+
 std::string IdentitySettings::Secret(const std::string& name) {
+    ENGINE_ASSERT_MSG(IsDeclaredSecret(name), "a secret the program reads must be declared in kSecretNames");
     if (const char* v = std::getenv(SecretVariable(name).c_str()); v && *v) return v;
     std::lock_guard lock(g_mu);
     ReadSecretsLocked();

@@ -7,8 +7,13 @@
 // from an untracked "secrets.env" file of NAME=VALUE lines found beside the data folder, in the
 // repository root or at $SOLVANE_SECRETS_FILE. A missing secret reads as "". Secret values are
 // never logged, shown or put in telemetry: this module only hands them to the code that needs them.
+//
+// The secrets the program reads are declared once, in kSecretNames; the identity file's
+// "secrets" list names the same ones (a test keeps the two equal), so a name set by whoever
+// deploys the program is the name the code reads. Reading an undeclared name is a bug of ours.
 #pragma once
 
+#include <array>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -25,6 +30,16 @@ struct [[nodiscard]] IdentityLoadResult {
 
 class IdentitySettings {
 public:
+    // Every secret the program reads, as the environment (SOLVANE_<NAME>) and the secrets file name them.
+    static constexpr std::array<const char*, 7> kSecretNames = {
+        "ironsource_appKey_ios", "ironsource_appKey_android", "ironsource_appKey_android_B",
+        "ironsource_appKey_android_C", "adjust_app_token",
+        "branch_live_key",  // the link service's live key
+        "developer_ids",    // developer advertising ids, comma-separated (development builds only)
+    };
+    // Whether `name` is one of kSecretNames.
+    static bool IsDeclaredSecret(const std::string& name);
+
     // The shipped identity file: identity.json in the assets root (engine/platform/AssetsFolder.h).
     static std::filesystem::path DefaultFile();
     // Loads the identity file and the secrets; on failure keeps the previous settings.
@@ -40,7 +55,7 @@ public:
     static void SetHost(const std::string& name, const std::string& url);
     // A public id from "ids"; "" when absent.
     static std::string Id(const std::string& name);
-    // A secret: environment first, then the secrets file; "" when unset.
+    // A declared secret: environment first, then the secrets file; "" when unset.
     static std::string Secret(const std::string& name);
     // The environment variable a secret is read from: "SOLVANE_" + upper-case name.
     static std::string SecretVariable(const std::string& name);

@@ -19,6 +19,64 @@ bool RelevantIfAttribute::DoesDependencyValueMatch(const ConfigValue& checkedVal
     return false;
 }
 
+// ---- Valid values -------------------------------------------------------------------------
+
+namespace {
+std::string NumberText(double v) {
+    std::string t = std::to_string(v);
+    while (t.find('.') != std::string::npos && (t.back() == '0' || t.back() == '.')) {
+        const bool dot = t.back() == '.';
+        t.pop_back();
+        if (dot) break;
+    }
+    return t;
+}
+std::optional<double> NumberOf(const ConfigValue& v) {
+    if (auto i = std::get_if<int32_t>(&v)) return *i;
+    if (auto i = std::get_if<int64_t>(&v)) return static_cast<double>(*i);
+    if (auto f = std::get_if<float>(&v)) return *f;
+    if (auto d = std::get_if<double>(&v)) return *d;
+    return std::nullopt;
+}
+} // namespace
+
+ConfigValueRule InRange(double min, double max) {
+    return {NumberText(min) + ".." + NumberText(max), [min, max](const ConfigValue& v) {
+                auto n = NumberOf(v);
+                return n && *n >= min && *n <= max;
+            }};
+}
+
+ConfigValueRule OffOrInRange(double min, double max) {
+    return {"0 or below (off), or " + NumberText(min) + ".." + NumberText(max), [min, max](const ConfigValue& v) {
+                auto n = NumberOf(v);
+                return n && (*n <= 0 || (*n >= min && *n <= max));
+            }};
+}
+
+ConfigValueRule TextForm(std::string form, std::function<bool(const std::string&)> parses) {
+    return {std::move(form), [parses = std::move(parses)](const ConfigValue& v) {
+                if (IsNone(v)) return true;
+                auto s = std::get_if<std::string>(&v);
+                return s && parses(*s);
+            }};
+}
+
+bool ConfigFieldDesc::Accepts(const ConfigValue& value, std::string* why) const {
+    ConfigValue converted;
+    try {
+        converted = ValueAsExpectedType(type, value);
+    } catch (const std::exception& e) {
+        if (why) *why = e.what();
+        return false;
+    }
+    if (rule && !rule->accepts(converted)) {
+        if (why) *why = "'" + ConfigValueText(converted) + "' is outside " + rule->text;
+        return false;
+    }
+    return true;
+}
+
 // ---- Field table --------------------------------------------------------------------------
 
 void ConfigFieldTable::Add(ConfigFieldDesc desc) {

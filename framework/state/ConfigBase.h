@@ -1,8 +1,11 @@
 // ConfigBase.h: the typed configuration object and its key table.
 //
 // Every configuration key is one public field, declared once in a field list macro:
-//   X(Kind, name, conditions...)
-// with Kind one of Bool, Int, Float, Text and the conditions RelOn, RelEq and RelContains. The
+//   X(Kind, name, attributes...)
+// with Kind one of Bool, Int, Float, Text; the attributes are relevance conditions (RelOn, RelEq,
+// RelContains) and at most one rule of the values the key accepts beyond its type (InRange,
+// OffOrInRange, TextForm): settings, caches and overrides that give it another value are
+// reported and the previous value kept (RemoteConfig.h). The
 // list expands to the fields and to the class's ConfigFieldTable (names, types, conditions,
 // getters and setters), so nothing else lists the keys. A derived class (the game's Config)
 // declares its own list and ZAN_CONFIG_CLASS(Config, ConfigBase, ITS_LIST): its table is the
@@ -10,6 +13,7 @@
 // Fields start zeroed; every real value comes from the settings.
 #pragma once
 
+#include "framework/state/ConfigForms.h"
 #include "framework/state/ConfigValue.h"
 
 #include <functional>
@@ -43,6 +47,29 @@ inline RelevantIfAttribute RelEq(std::string key, ConfigValue value) { return {s
 // "key contains text".
 inline RelevantIfAttribute RelContains(std::string key, std::string text) { return {std::move(key), false, {}, std::move(text)}; }
 
+// ---- Valid values -------------------------------------------------------------------------
+
+// The values a key accepts beyond its type: a number range or a text form.
+struct ConfigValueRule {
+    std::string text;                                    // how reports name it: "1000..300000", "CC=number;..."
+    std::function<bool(const ConfigValue&)> accepts;     // whether a value of the field's type passes
+};
+
+// A number from min to max, both included.
+ConfigValueRule InRange(double min, double max);
+// 0 or below (the key's "off"), or a number from min to max.
+ConfigValueRule OffOrInRange(double min, double max);
+// A text (none passes) that `parses` accepts; `form` names the form in reports.
+ConfigValueRule TextForm(std::string form, std::function<bool(const std::string&)> parses);
+
+// One attribute of a key's declaration: a relevance condition or its rule.
+struct ConfigFieldAttr {
+    ConfigFieldAttr(RelevantIfAttribute c) : condition(std::move(c)) {}
+    ConfigFieldAttr(ConfigValueRule r) : rule(std::move(r)) {}
+    std::optional<RelevantIfAttribute> condition;  // a relevance condition, or
+    std::optional<ConfigValueRule> rule;           // the values the key accepts
+};
+
 // ---- Field table --------------------------------------------------------------------------
 
 // One configuration key.
@@ -50,8 +77,12 @@ struct ConfigFieldDesc {
     std::string name;                                            // key and field name
     FieldType type = FieldType::Text;                            // field type
     std::vector<RelevantIfAttribute> conditions;                 // relevance conditions
+    std::optional<ConfigValueRule> rule;                         // accepted values beyond the type, if any
     std::function<ConfigValue(const ConfigBase&)> get;           // reads the field
     std::function<void(ConfigBase&, const ConfigValue&)> set;    // writes it; throws on a value of another type
+
+    // Whether `value` converts to the field's type and passes its rule; when not, `why` says why.
+    bool Accepts(const ConfigValue& value, std::string* why = nullptr) const;
 };
 
 // The keys of one configuration class, in declaration order.
@@ -83,11 +114,14 @@ template <typename M> constexpr FieldType ConfigFieldTypeOf() {
 
 // A key of class C stored in C::*member.
 template <typename C, typename M>
-ConfigFieldDesc MakeConfigField(const char* name, M C::*member, std::vector<RelevantIfAttribute> conditions) {
+ConfigFieldDesc MakeConfigField(const char* name, M C::*member, std::vector<ConfigFieldAttr> attributes) {
     ConfigFieldDesc d;
     d.name = name;
     d.type = ConfigFieldTypeOf<M>();
-    d.conditions = std::move(conditions);
+    for (auto& a : attributes) {
+        if (a.condition) d.conditions.push_back(std::move(*a.condition));
+        if (a.rule) d.rule = std::move(a.rule);
+    }
     d.get = [member](const ConfigBase& obj) -> ConfigValue {
         const M& v = static_cast<const C&>(obj).*member;
         if constexpr (std::is_same_v<M, std::optional<std::string>>) {
@@ -136,8 +170,8 @@ ConfigFieldDesc MakeConfigField(const char* name, M C::*member, std::vector<Rele
 // The framework's keys, in declaration order.
 #define ZAN_CONFIGBASE_FIELDS(X) \
     X(Float, memory_stats_interval) \
-    X(Int, beacon_timeout_ms) \
-    X(Int, beacon_flush_interval_ms) \
+    X(Int, beacon_timeout_ms, InRange(1000, 300000)) \
+    X(Int, beacon_flush_interval_ms, InRange(0, 3600000)) \
     X(Int, target_fps) \
     X(Float, idle_sec) \
     X(Text, control2) \
@@ -186,10 +220,10 @@ ConfigFieldDesc MakeConfigField(const char* name, M C::*member, std::vector<Rele
     X(Text, disabled_beacons) \
     X(Text, level_map) \
     X(Text, mab_scope, RelContains("level_map", "MAB_")) \
-    X(Text, mab_default_levels, RelContains("level_map", "MAB_")) \
-    X(Int, mab_lookahead, RelContains("level_map", "MAB_")) \
+    X(Text, mab_default_levels, RelContains("level_map", "MAB_"), TextForm("name=count;...", IsMapCountsText)) \
+    X(Int, mab_lookahead, RelContains("level_map", "MAB_"), InRange(0, 1000)) \
     X(Text, mab_goal, RelContains("level_map", "MAB_")) \
-    X(Int, touch_flush_interval_ms) \
+    X(Int, touch_flush_interval_ms, OffOrInRange(1000, 3600000)) \
     X(Bool, disable_sound) \
     X(Int, gfx_quality) \
     X(Text, deeplink_url) \
@@ -208,7 +242,7 @@ ConfigFieldDesc MakeConfigField(const char* name, M C::*member, std::vector<Rele
     X(Bool, haptic_on_default2) \
     X(Bool, push_notifications2) \
     X(Bool, audio_ui_click) \
-    X(Text, ecpms, RelOn("ads_enabled")) \
+    X(Text, ecpms, RelOn("ads_enabled"), TextForm("CC=number;...", IsCountryNumbersText)) \
     X(Bool, rank_system) \
     X(Bool, vis_sparks) \
     X(Bool, vis_screen_shake) \

@@ -3,6 +3,7 @@
 
 #include "framework/base/ContractMarkers.h"
 #include "framework/base/ReportSink.h"
+#include "framework/base/StringUtils.h"
 
 namespace Zantic::Zanlib {
 
@@ -40,10 +41,12 @@ void ConfigEvents::SetListener(Listener listener) {
 
 std::string ConfigEvents::Describe(const std::exception_ptr& failure) {
     if (!failure) return "";
+    // A parse error quotes the token it stopped at, which may be most of an outside text, and
+    // its bytes as they came: the first bytes only, as valid UTF-8.
     try {
         std::rethrow_exception(failure);
     } catch (const std::exception& e) {
-        return e.what();
+        return HeadOfText(e.what(), kQuotedTextBytes);
     } catch (...) {
         return "unknown";
     }

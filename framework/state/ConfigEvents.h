@@ -29,7 +29,7 @@ public:
 
     // Replaces the listener (empty: none). Main thread.
     static void SetListener(Listener listener);
-    // The failure's message, for {err} fields.
+    // The failure's message for {err} fields: its first bytes, as valid UTF-8.
     static std::string Describe(const std::exception_ptr& failure);
 };
 

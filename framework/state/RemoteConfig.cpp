@@ -170,13 +170,83 @@ std::shared_ptr<ConfigData> RemoteConfigBase::GenerateConfigData(const ConfigSet
     data->stickyPropertyValues = stickyValuesShared_;
     data->origin = ConfigOrigin::Default;
     if (cached && CompareVersionStrings(cached->version, defaults.version) > 0) {
-        for (const auto& [k, p] : cached->propSettings) data->configSettings.propSettings[k] = p;
+        const std::unique_ptr<ConfigBase> probe = configType_();
+        OverlaySettingsInto(data->configSettings, *cached, probe->Fields(), "cached");
         data->configSettings.version = cached->version;
         data->origin = ConfigOrigin::Cached;
     }
     FillConfigObject(configType_, *data, false, stickyValuesFileExists_.value_or(false), &trace_, nullptr,
                      MakeFillContext());
     return data;
+}
+
+// ---- Settings overlay and the refill's copy ------------------------------------------------
+
+void RemoteConfigBase::OverlaySettingsInto(ConfigSettings& into, const ConfigSettings& from, const ConfigFieldTable& table,
+                                           const std::string& source) {
+    for (const auto& [key, setting] : from.propSettings) {
+        const ConfigFieldDesc* field = table.Find(key);
+        if (field && setting) {
+            std::string why;
+            const PropValueSetting* bad = nullptr;
+            for (const auto& candidate : setting->propValueSettings)
+                if (!field->Accepts(candidate.value, &why)) {
+                    bad = &candidate;
+                    break;
+                }
+            if (bad && into.propSettings.count(key)) {
+                ConfigEvents::Error("config.value_rejected", {{"key", key},
+                                                              {"value", ConfigValueToJson(bad->value)},
+                                                              {"err", why},
+                                                              {"source", source}});
+                continue;  // the key keeps the setting it had
+            }
+        }
+        into.propSettings[key] = setting;
+    }
+}
+
+void RemoteConfigBase::OverlaySettings(PendingConfig& next, const ConfigSettings& from, const std::string& source) {
+    OverlaySettingsInto(next.data.configSettings, from, next.data.config->Fields(), source);
+    // Records laid over are copied too, so a fill that fails marks none of the records it read.
+    for (auto& [key, setting] : next.data.configSettings.propSettings) {
+        auto in = from.propSettings.find(key);
+        if (!setting || in == from.propSettings.end() || in->second != setting) continue;
+        next.origins[key] = setting;
+        setting = std::make_shared<PropSetting>(*setting);
+    }
+}
+
+RemoteConfigBase::PendingConfig RemoteConfigBase::CopyConfigData(const ConfigData& live) {
+    PendingConfig next;
+    next.data.configSettings.version = live.configSettings.version;
+    for (const auto& [key, setting] : live.configSettings.propSettings) {
+        next.origins[key] = setting;
+        next.data.configSettings.propSettings[key] = setting ? std::make_shared<PropSetting>(*setting) : nullptr;
+    }
+    next.data.origin = live.origin;
+    next.data.config = std::shared_ptr<ConfigBase>(configType_());
+    for (const auto& f : live.config->Fields().Fields()) f.set(*next.data.config, f.get(*live.config));
+    next.data.selectedExperimentValues = std::make_shared<ExperimentValues>(*live.selectedExperimentValues);
+    next.data.stickyPropertyValues = std::make_shared<StickyValues>(*live.stickyPropertyValues);
+    return next;
+}
+
+void RemoteConfigBase::CommitConfigData(ConfigData& live, PendingConfig next) {
+    // The live records keep their identity (the object is handed out; settings records are shared
+    // with the trace and the settings they came from): their contents take the copy's.
+    ConfigSettings settings;
+    settings.version = next.data.configSettings.version;
+    for (auto& [key, setting] : next.data.configSettings.propSettings) {
+        std::shared_ptr<PropSetting> origin = next.origins.count(key) ? next.origins[key] : nullptr;
+        if (origin && setting) *origin = *setting;
+        settings.propSettings[key] = origin ? origin : setting;
+    }
+    live.configSettings = std::move(settings);
+    live.origin = next.data.origin;
+    for (const auto& f : live.config->Fields().Fields()) f.set(*live.config, f.get(*next.data.config));
+    *live.selectedExperimentValues = std::move(*next.data.selectedExperimentValues);
+    *live.stickyPropertyValues = std::move(*next.data.stickyPropertyValues);
 }
 
 // ---- Remote phase -------------------------------------------------------------------------
@@ -218,35 +288,44 @@ engine::Task<void> RemoteConfigBase::FetchRemoteConfigsAsync(std::vector<std::pa
     co_await engine::Yield();
 
     std::exception_ptr unexpected;
+    bool usedMab = false;
     try {
-        bool usedMab = false;
         if (remote) {
             if (!configData_) throw std::runtime_error("No configuration data");
-            ConfigData& data = *configData_;
-            const bool newer = CompareVersionStrings(remote->version, data.configSettings.version) > 0;
-            if (newer) {
-                for (const auto& [k, p] : remote->propSettings) data.configSettings.propSettings[k] = p;
-                data.configSettings.version = remote->version;
-                data.origin = ConfigOrigin::Remote;
-            }
-            bool refilled = false;
-            if (data.config->config_mab) {
+            ConfigData& live = *configData_;
+            std::optional<MabData> mab;
+            if (live.config->config_mab) {
                 auto start = std::chrono::steady_clock::now();
-                std::optional<MabData> mab = co_await MabDone();
-                if (mab && data.config->config_mab) {
+                mab = co_await MabDone();
+                if (mab && live.config->config_mab) {
                     auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
                     ConfigEvents::Info("mab.fetched", {{"newMabData", mab->ToJson()}, {"addedDelayMs", static_cast<int64_t>(ms)}});
-                    FillConfigObject(configType_, data, true, stickyValuesFileExists_.value_or(false), &trace_, &*mab,
-                                     MakeFillContext());
-                    refilled = usedMab = true;
+                } else {
+                    mab.reset();
                 }
             }
-            if (!refilled && newer)
-                FillConfigObject(configType_, data, true, stickyValuesFileExists_.value_or(false), &trace_, nullptr,
+            // Everything below runs in one go on a copy: the configuration in force changes only
+            // once the whole refill has succeeded, so a remote file that fails half-way (a bad
+            // "_version", a value that does not fit) leaves it as the local phase made it.
+            PendingConfig next = CopyConfigData(live);
+            const bool newer = CompareVersionStrings(remote->version, next.data.configSettings.version) > 0;
+            if (newer) {
+                OverlaySettings(next, *remote, "remote");
+                next.data.configSettings.version = remote->version;
+                next.data.origin = ConfigOrigin::Remote;
+            }
+            if (mab) {
+                FillConfigObject(configType_, next.data, true, stickyValuesFileExists_.value_or(false), &trace_, &*mab,
                                  MakeFillContext());
+                usedMab = true;
+            } else if (newer) {
+                FillConfigObject(configType_, next.data, true, stickyValuesFileExists_.value_or(false), &trace_, nullptr,
+                                 MakeFillContext());
+            }
             if (CompareVersionStrings(remote->version, localConfigSettings_.version) == 0 &&
                 remoteSimplifiedConfigSettingsJson_ != localSimplifiedConfigSettingsJson_)
                 ConfigEvents::Error("config.remote_local_content_conflict");
+            CommitConfigData(live, std::move(next));
         }
         if (!configData_) throw std::runtime_error("No configuration data");
         PublishToBeaconCommons(configData_.get());
@@ -262,6 +341,20 @@ engine::Task<void> RemoteConfigBase::FetchRemoteConfigsAsync(std::vector<std::pa
             } catch (const std::exception&) {
             }
         }
+    } catch (...) {
+        unexpected = std::current_exception();
+        usedMab = false;
+    }
+    if (unexpected) {
+        remoteLoadFailException_ = unexpected;
+        trace_.remoteUnexpectedException = Describe(unexpected);
+        (void)Process().remoteConfigLoadDone.TrySetResult(true);
+        OnConfigBaseLoaded.Invoke(nullptr);
+        ConfigEvents::Error("config.remote_unexpected_error", {{"err", Describe(unexpected)}});
+    }
+    // The sticky values in force are kept whatever the remote file did: a new install becomes
+    // an existing user even while the remote file is broken.
+    if (configData_) {
         bool stickyStored = true;
         try {
             engine::Task<void> persisting = PersistStickyConfigValues(configData_->stickyPropertyValues);
@@ -272,15 +365,6 @@ engine::Task<void> RemoteConfigBase::FetchRemoteConfigsAsync(std::vector<std::pa
         // The bandit file counts as taken only once its choices are stored.
         if (stickyStored && usedMab && InfraState::Instance && Process().mabStr)
             InfraState::Instance->UsedMabStr = Process().mabStr;
-    } catch (...) {
-        unexpected = std::current_exception();
-    }
-    if (unexpected) {
-        remoteLoadFailException_ = unexpected;
-        trace_.remoteUnexpectedException = Describe(unexpected);
-        (void)Process().remoteConfigLoadDone.TrySetResult(true);
-        OnConfigBaseLoaded.Invoke(nullptr);
-        ConfigEvents::Error("config.remote_unexpected_error", {{"err", Describe(unexpected)}});
     }
     trace_.finalConfig = configData_ && configData_->config ? configData_->config->ToJson() : ojson();
     ConfigEvents::Info("config.load_complete", trace_.ToJson());

@@ -4,9 +4,15 @@
 // the constructor: the shipped settings "config.<platform>", overlaid by the cached settings when
 // their version is newer, with the sticky values, filled into a new object. The remote phase
 // runs in the background: it fetches the remote settings, overlays them when newer, waits for
-// the bandit values when `config_mab` is on, refills the same object in place, signals, raises
-// OnConfigBaseLoaded, stores the merged settings as the cache and persists the sticky values;
-// "config.load_complete" ends it. Every failure is reported and falls back to what is there.
+// the bandit values when `config_mab` is on, refills a copy and makes it the configuration in
+// force (the same object, its values replaced) only when the whole refill succeeded, signals,
+// raises OnConfigBaseLoaded, stores the merged settings as the cache and persists the sticky
+// values, which it does also when the remote file failed; "config.load_complete" ends it. Every
+// failure is reported and falls back to what is there.
+//
+// A key's declared rule (ConfigBase.h) holds over every source: a remote or cached setting with
+// a candidate outside it, or an override or experiment change to such a value, is reported as
+// "config.value_rejected" {key, value, err, source} and the key keeps its previous value.
 //
 // Sound forms kept here: a torn cache or sticky file is reported and read as absent (a sticky
 // file that exists still marks an existing user); the remote phase never acts before the local
@@ -149,6 +155,22 @@ public:
     static void ResetProcessState();
 
 private:
+    // A refill's copy of the data in force, and the records its settings were copied from.
+    struct PendingConfig {
+        ConfigData data;                                           // the copy being filled
+        std::map<std::string, std::shared_ptr<PropSetting>> origins; // key -> the record copied
+    };
+    // Lays `from`'s settings over `into` key by key; a setting with a candidate its key's type or
+    // rule refuses is reported ("config.value_rejected") and the key keeps its setting.
+    static void OverlaySettingsInto(ConfigSettings& into, const ConfigSettings& from, const ConfigFieldTable& table,
+                                    const std::string& source);
+    // OverlaySettingsInto on a pending copy, copying the records laid over.
+    static void OverlaySettings(PendingConfig& next, const ConfigSettings& from, const std::string& source);
+    // A copy of the data in force that can be filled without touching it.
+    PendingConfig CopyConfigData(const ConfigData& live);
+    // Makes the filled copy the data in force, keeping the identity of the live object and records.
+    static void CommitConfigData(ConfigData& live, PendingConfig next);
+
     std::shared_ptr<ConfigData> LoadLocalConfigs();
     std::shared_ptr<ConfigData> GenerateConfigData(const ConfigSettings& defaults,
                                                    const std::optional<ConfigSettings>& cached);

@@ -31,6 +31,16 @@ engine::Task<void> RemoteConfigBase::ChangeExperimentValue(std::string propName,
     try {
         if (!configData_ || !configData_->config) throw std::runtime_error("No configuration data");
         ConfigData& data = *configData_;
+        if (const ConfigFieldDesc* field = data.config->Fields().Find(propName)) {
+            std::string why;
+            if (!field->Accepts(newValue, &why)) {
+                ConfigEvents::Error("config.value_rejected", {{"key", propName},
+                                                              {"value", ConfigValueToJson(newValue)},
+                                                              {"err", why},
+                                                              {"source", "experiment_change"}});
+                co_return;  // the key keeps its value, and no sticky value is stored
+            }
+        }
         (*data.stickyPropertyValues)[propName] = StickyPropertyValue{newValue};
         ConfigValue converted = ValueAsExpectedType(*data.config, propName, newValue);
         (void)data.config->SetFieldValue(propName, converted);  // the key exists: the conversion threw otherwise
@@ -68,6 +78,11 @@ engine::Task<void> RemoteConfigBase::StartOverridingConfigValuesFromStrings(
             } catch (const std::exception& e) {
                 DebugX::LogError("Failed to parse config value '" + text + "' to type " + FieldTypeName(field->type) +
                                  ": " + e.what());
+                continue;
+            }
+            if (std::string why; !field->Accepts(parsed, &why)) {
+                ConfigEvents::Error("config.value_rejected",
+                                    {{"key", key}, {"value", text}, {"err", why}, {"source", "override"}});
                 continue;
             }
             field->set(*data.config, parsed);

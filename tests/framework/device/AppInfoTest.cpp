@@ -1,8 +1,10 @@
 // AppInfoTest.cpp: identity, host id, version threshold, OS and device-type tables, settings.
 #include "framework/base/IdentitySettings.h"
 #include "framework/device/AppInfo.h"
+#include "framework/device/AppInfoFields.h"
 #include "framework/device/OSUtils.h"
 
+#include "engine/async/Assert.h"
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/platform/DeviceInfo.h"
@@ -11,10 +13,13 @@
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <regex>
+#include <set>
 
 using namespace Zantic::Zanlib;
 
@@ -163,7 +168,7 @@ TEST(IdentitySettings, SecretsComeFromTheEnvironmentThenTheUntrackedFile) {
     IdentitySettings::UseSecretsFile(dir / "secrets.env");
     EXPECT_EQ(IdentitySettings::Secret("ironsource_appKey_ios"), "0a1b2c3d");
     EXPECT_EQ(IdentitySettings::Secret("adjust_app_token"), "abcdefabcdef");
-    EXPECT_EQ(IdentitySettings::Secret("branch_key"), "");
+    EXPECT_EQ(IdentitySettings::Secret("branch_live_key"), "");  // set in neither place
     ::setenv("SOLVANE_ADJUST_APP_TOKEN", "fromenvironment", 1);
     EXPECT_EQ(IdentitySettings::Secret("adjust_app_token"), "fromenvironment");
     ::unsetenv("SOLVANE_ADJUST_APP_TOKEN");
@@ -174,3 +179,23 @@ TEST(IdentitySettings, SecretsComeFromTheEnvironmentThenTheUntrackedFile) {
 }
 
 } // namespace
+
+// The secrets the identity file lists are exactly those the program reads.
+TEST(IdentitySettings, TheShippedSecretListNamesTheSecretsTheCodeReads) {
+    const char* assets = std::getenv("SOLVANE_ASSETS");
+    ASSERT_TRUE(assets && *assets);
+    std::ifstream in(std::filesystem::path(assets) / "identity.json");
+    const nlohmann::json identity = nlohmann::json::parse(in);
+    std::set<std::string> listed, declared;
+    for (const auto& s : identity.at("secrets")) listed.insert(s.get<std::string>());
+    for (const char* s : IdentitySettings::kSecretNames) declared.insert(s);
+    EXPECT_EQ(listed, declared);
+#define APPINFOTEST_SECRET(n) EXPECT_TRUE(IdentitySettings::IsDeclaredSecret(#n)) << #n;
+    ZAN_APPINFO_SECRETS(APPINFOTEST_SECRET)
+#undef APPINFOTEST_SECRET
+}
+
+TEST(IdentitySettingsDeathTest, ReadingAnUndeclaredSecretIsABug) {
+    if (!engine::kAssertsEnabled) GTEST_SKIP() << "contract checks are off in this build";
+    EXPECT_DEATH((void)IdentitySettings::Secret("branch_key"), "kSecretNames");
+}

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 using namespace Zantic::Zanlib;
 using configtest::EventRecorder;
 using configtest::TestConfig;
@@ -248,4 +250,129 @@ TEST_F(RemoteConfigTest, ExperimentChangesAndOverridesFollowTheirRules) {
         EXPECT_EQ(loader->GetConfig()->exp_num, 8);
         EXPECT_EQ(ReadData("StickyConfigValues")["exp_num"]["value"], 8); // its sticky value was replaced
     }
+}
+
+namespace {
+
+// The value a key's setting gives first, as written in the cache.
+nlohmann::json FirstCachedValue(const nlohmann::json& cache, const std::string& key) {
+    return cache["propSettings"][key]["propValueSettings"][0]["value"];
+}
+
+} // namespace
+
+// A remote "_version" that does not compare fails the remote phase after the fetch: the
+// configuration stays as the local phase made it, and the sticky values are stored all the same,
+// so a new install becomes an existing user while the remote file is broken.
+TEST_F(RemoteConfigTest, ARemoteFileThatFailsAfterTheFetchChangesNothingAndKeepsTheStickyValues) {
+    Ship({{"exp_num", {{"values", {{{"value", 4}, {"weight", 1}}, {{"value", 5}, {"weight", 0}}}}}}});
+    nlohmann::ordered_json keys = configtest::TestKeys();
+    keys["exp_num"] = 9;
+    keys["feature_mode"] = "small";
+    server_.Route(kConfigPath, {200, Remote(keys, "abc")});
+    auto loader = Load(server_.BaseUrl());
+    ASSERT_TRUE(loader->GetConfig());
+    EXPECT_EQ(loader->GetConfig()->exp_num, 4);
+    EXPECT_EQ(loader->GetConfig()->feature_mode, std::string("big"));
+    EXPECT_EQ(loader->GetConfigData()->origin, ConfigOrigin::Default);
+    EXPECT_TRUE(events_.Has("config.remote_unexpected_error"));
+    EXPECT_TRUE(events_.Has("config.load_complete"));
+    ASSERT_TRUE(DataFile("StickyConfigValues"));
+    EXPECT_EQ(ReadData("StickyConfigValues")["exp_num"]["value"], 4);
+    EXPECT_FALSE(DataFile("CachedConfigSettings"));
+
+    loader.reset();
+    RemoteConfigBase::ResetProcessState();
+    auto next = Load(server_.BaseUrl());
+    EXPECT_EQ(next->StickyValuesFileExists(), true);  // an existing user now
+}
+
+// Absurd values are refused key by key: each is reported, its key keeps the previous value (also
+// in the cache, so the next run does not bring it back) and the rest of the file applies.
+TEST_F(RemoteConfigTest, ValuesOutsideTheirKeysRuleAreReportedAndThePreviousOnesKept) {
+    const auto shipped = nlohmann::ordered_json::parse(shipped_);
+    nlohmann::ordered_json keys = configtest::TestKeys();
+    keys["exp_num"] = 9;
+    keys["beacon_flush_interval_ms"] = -1;
+    keys["beacon_timeout_ms"] = -5;
+    keys["touch_flush_interval_ms"] = 1;
+    keys["mab_lookahead"] = -3;
+    keys["ecpms"] = "{\"US\":2.5,\"default\":0.5}";
+    keys["idle_sec"] = "soon";  // does not convert to a number
+    server_.Route(kConfigPath, {200, Remote(keys, "1.1.0")});
+    auto loader = Load(server_.BaseUrl());
+    TestConfig* c = loader->GetConfig();
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->exp_num, 9);  // the good part applies
+    EXPECT_EQ(c->beacon_flush_interval_ms, shipped["beacon_flush_interval_ms"].get<int>());
+    EXPECT_EQ(c->beacon_timeout_ms, shipped["beacon_timeout_ms"].get<int>());
+    EXPECT_EQ(c->touch_flush_interval_ms, shipped["touch_flush_interval_ms"].get<int>());
+    EXPECT_EQ(c->mab_lookahead, shipped["mab_lookahead"].get<int>());
+    EXPECT_EQ(c->ecpms, shipped["ecpms"].get<std::string>());
+    EXPECT_FLOAT_EQ(c->idle_sec, shipped["idle_sec"].get<float>());
+    std::set<std::string> rejected;
+    for (const auto& e : events_.Named("config.value_rejected")) {
+        rejected.insert(e.data["key"].get<std::string>());
+        EXPECT_EQ(e.data["source"], "remote");
+        EXPECT_FALSE(e.data["err"].get<std::string>().empty());
+    }
+    EXPECT_EQ(rejected, (std::set<std::string>{"beacon_flush_interval_ms", "beacon_timeout_ms", "touch_flush_interval_ms",
+                                               "mab_lookahead", "ecpms", "idle_sec"}));
+    EXPECT_FALSE(events_.Has("config.remote_unexpected_error"));
+    const auto cache = ReadData("CachedConfigSettings");
+    EXPECT_EQ(FirstCachedValue(cache, "beacon_timeout_ms"), shipped["beacon_timeout_ms"]);
+    EXPECT_EQ(FirstCachedValue(cache, "exp_num"), 9);
+
+    // A cache that carries such a value (written before the rules) is refused the same way.
+    loader.reset();
+    RemoteConfigBase::ResetProcessState();
+    auto bad = ReadData("CachedConfigSettings");
+    bad["propSettings"]["mab_lookahead"]["propValueSettings"][0]["value"] = -3;
+    std::ofstream(dir_ / "data" / "CachedConfigSettings.json") << bad.dump(2);
+    events_.Clear();
+    server_.Route(kConfigPath, {500, ""});
+    auto next = Load(server_.BaseUrl());
+    EXPECT_EQ(next->GetConfigData()->origin, ConfigOrigin::Cached);
+    EXPECT_EQ(next->GetConfig()->mab_lookahead, shipped["mab_lookahead"].get<int>());
+    EXPECT_EQ(next->GetConfig()->exp_num, 9);
+    ASSERT_EQ(events_.Named("config.value_rejected").size(), 1u);
+    EXPECT_EQ(events_.Named("config.value_rejected")[0].data["source"], "cached");
+}
+
+TEST_F(RemoteConfigTest, OverridesAndExperimentChangesOutsideAKeysRuleAreRefused) {
+    auto loader = Load("http://127.0.0.1:1");
+    TestConfig* c = loader->GetConfig();
+    ASSERT_TRUE(c);
+    const int lookahead = c->mab_lookahead;
+    auto change = loader->ChangeExperimentValue("mab_lookahead", int64_t(-3));
+    ASSERT_TRUE(basetest::Pump(change));
+    EXPECT_EQ(c->mab_lookahead, lookahead);
+    EXPECT_FALSE(loader->GetConfigData()->stickyPropertyValues->count("mab_lookahead"));
+    auto good = loader->ChangeExperimentValue("mab_lookahead", int64_t(5));
+    ASSERT_TRUE(basetest::Pump(good));
+    EXPECT_EQ(c->mab_lookahead, 5);
+
+    RemoteConfigBase::OverrideAllowList() = {"touch_flush_interval_ms"};
+    auto absurd = loader->StartOverridingConfigValuesFromStrings({{"touch_flush_interval_ms", "1"}});
+    ASSERT_TRUE(basetest::Pump(absurd));
+    EXPECT_EQ(c->touch_flush_interval_ms, 0);
+    auto fine = loader->StartOverridingConfigValuesFromStrings({{"touch_flush_interval_ms", "5000"}});
+    ASSERT_TRUE(basetest::Pump(fine));
+    RemoteConfigBase::OverrideAllowList().clear();
+    EXPECT_EQ(c->touch_flush_interval_ms, 5000);
+    std::vector<std::string> sources;
+    for (const auto& e : events_.Named("config.value_rejected")) sources.push_back(e.data["source"].get<std::string>());
+    EXPECT_EQ(sources, (std::vector<std::string>{"experiment_change", "override"}));
+}
+
+// A bad text is quoted in the error event and the load trace by its first bytes only.
+TEST_F(RemoteConfigTest, ABadRemoteTextIsQuotedByItsFirstBytes) {
+    server_.Route(kConfigPath, {200, "{\"exp_num\": [" + std::string(500'000, '1')});
+    auto loader = Load(server_.BaseUrl());
+    ASSERT_EQ(events_.Named("config.remote_error").size(), 1u);
+    const std::string quoted = events_.Named("config.remote_error")[0].data["json"].get<std::string>();
+    EXPECT_LT(quoted.size(), 1100u);
+    EXPECT_EQ(quoted.rfind("{\"exp_num\": [111", 0), 0u);
+    ASSERT_EQ(events_.Named("config.load_complete").size(), 1u);
+    EXPECT_LT(events_.Named("config.load_complete")[0].data.dump().size(), 100'000u);
 }
