@@ -1,5 +1,7 @@
 #include "framework/analytics/ExternalAnalyticsService.h"
 
+#include "engine/math/Saturating.h"
+
 #include "engine/async/Scheduler.h"
 #include "framework/analytics/SessionService.h"
 #include "framework/analytics/ZanticAnalytics.h"
@@ -48,7 +50,8 @@ int32_t ExternalAnalyticsService::RetentionDays(int64_t firstRunUnixMs, int64_t 
         std::time_t m = timegm(&midnight);
         return static_cast<int64_t>(m / 86400);
     };
-    return static_cast<int32_t>(localDayNumber(nowUnixMs) - localDayNumber(firstRunUnixMs));
+    // A stored first-run time at the edge of its type gives a count past int32: held at its limit.
+    return engine::SaturatingCast<int32_t>(engine::SaturatingSub(localDayNumber(nowUnixMs), localDayNumber(firstRunUnixMs)));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,6 +1,8 @@
 // SessionService.cpp: session starts, activity marks and the time properties.
 #include "framework/analytics/SessionService.h"
 
+#include "engine/math/Saturating.h"
+
 #include "framework/analytics/AnalyticsHooks.h"
 #include "framework/analytics/ZanticAnalytics.h"
 #include "framework/base/TimeUtils.h"
@@ -116,10 +118,11 @@ void SessionService::MarkSessionActive() {
     if (screenTimer_) screenTimer_->Resume();
     int64_t now = TimeUtils::UnixTimeMs();
     int64_t inactiveSince = lastInactiveUnixTimeMs_;
-    int64_t gap = now - inactiveSince;
+    int64_t gap = engine::SaturatingSub(now, inactiveSince);
     lastInactiveUnixTimeMs_ = -1;
     if (gap > NewSessionGapMs) {
-        earlierSessionsMs_ += std::max<int64_t>(0, inactiveSince - SessionStartUnixTimeMs());
+        earlierSessionsMs_ =
+            engine::SaturatingAdd(earlierSessionsMs_, std::max<int64_t>(0, engine::SaturatingSub(inactiveSince, SessionStartUnixTimeMs())));
         sessionStartUnixTimeMs_ = now;
         InfraStateLogic::AdvanceSessionNumber();
         StartNewSession();
@@ -143,30 +146,30 @@ int64_t SessionService::SessionStartUnixTimeMs() {
     return sessionStartUnixTimeMs_;
 }
 
-int64_t SessionService::SessionTimeMs() { return TimeUtils::UnixTimeMs() - SessionStartUnixTimeMs(); }
+int64_t SessionService::SessionTimeMs() { return engine::SaturatingSub(TimeUtils::UnixTimeMs(), SessionStartUnixTimeMs()); }
 
 float SessionService::SessionScreenTimeSec() const { return screenTimer_ ? screenTimer_->GameTime() : 0.0f; }
 
 int64_t SessionService::SessionScreenTimeMS() const {
-    double ms = static_cast<double>(SessionScreenTimeSec()) * 1000.0;
-    return std::isfinite(ms) ? static_cast<int64_t>(ms) : 0;
+    return engine::SaturatingCast<int64_t>(static_cast<double>(SessionScreenTimeSec()) * 1000.0);
 }
 
 int64_t SessionService::GameScreenTimeMs() {
     if (!InfraState::Instance) return SessionScreenTimeMS();
     auto& total = InfraState::Instance->GameScreenMs;
     if (gameScreenMsAtStartup_ == -1) gameScreenMsAtStartup_ = total.Value();
-    total.SetValue(gameScreenMsAtStartup_ + SessionScreenTimeMS());
+    // The stored total may sit at the edge of its type (a damaged or hostile store): saturate.
+    total.SetValue(engine::SaturatingAdd(gameScreenMsAtStartup_, SessionScreenTimeMS()));
     return total.Value();
 }
 
 float SessionService::GameScreenTimeSec() { return static_cast<float>(GameScreenTimeMs()) / 1000.0f; }
 
 int64_t SessionService::GameTimeMs() {
-    if (!InfraState::Instance) return earlierSessionsMs_ + SessionTimeMs();
+    if (!InfraState::Instance) return engine::SaturatingAdd(earlierSessionsMs_, SessionTimeMs());
     auto& total = InfraState::Instance->GameMs;
     if (gameMsAtStartup_ == -1) gameMsAtStartup_ = total.Value();
-    total.SetValue(gameMsAtStartup_ + earlierSessionsMs_ + SessionTimeMs());
+    total.SetValue(engine::SaturatingAdd(gameMsAtStartup_, engine::SaturatingAdd(earlierSessionsMs_, SessionTimeMs())));
     return total.Value();
 }
 

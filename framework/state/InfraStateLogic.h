@@ -4,6 +4,7 @@
 #pragma once
 
 #include "framework/state/InfraState.h"
+#include "engine/math/Saturating.h"
 
 #include <cstdint>
 #include <ctime>
@@ -62,10 +63,11 @@ public:
         different.local_date = FormatLocal(nowLocal, "%Y-%m-%d");
         different.record_num = GetRecordNumAndAdvance();
         different.session_num = SessionNumber();
-        different.session_ms = nowUnixTimeMs - st.sessionStartUnixTimeMs;
+        // Stored times may sit at the edge of their type: differences saturate, never wrap.
+        different.session_ms = engine::SaturatingSub(nowUnixTimeMs, st.sessionStartUnixTimeMs);
         different.game_ms = st.gameTimeMs;
-        different.run_ms = nowUnixTimeMs - StartUnixTimeMs();
-        different.record_age_ms = nowUnixTimeMs - InfraState::Instance->FirstRunUnixTimeMs.Value();
+        different.run_ms = engine::SaturatingSub(nowUnixTimeMs, StartUnixTimeMs());
+        different.record_age_ms = engine::SaturatingSub(nowUnixTimeMs, InfraState::Instance->FirstRunUnixTimeMs.Value());
         different.session_screen_ms = st.sessionScreenTimeMs;
         different.game_screen_ms = st.gameScreenTimeMs;
     }
