@@ -15,6 +15,7 @@
 #include "engine/math/Color.h"
 #include "engine/math/Quat.h"
 #include "engine/math/Vector.h"
+#include "engine/tween/Ease.h"
 
 #include <nlohmann/json.hpp>
 
@@ -163,6 +164,24 @@ template <typename E> struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> 
         int i = 0;
         FieldCodec<int>::Load(i, j, ctx, nullptr);
         m = static_cast<E>(i);
+    }
+};
+
+// Eases are written by name ("OutBounce"), read by name in any case or as the enumerator's number.
+template <> struct FieldCodec<Ease> {
+    static constexpr FieldKind kKind = FieldKind::Enum;
+    static Json Save(const Ease& v, const SaveContext&, const EnumNames*) { return std::string(EaseName(v)); }
+    static void Load(Ease& m, const Json& j, LoadContext& ctx, const EnumNames*) {
+        if (j.is_string()) {
+            const std::string name = j.get<std::string>();
+            if (auto e = ParseEase(name)) { m = *e; return; }
+            if (name == EaseName(Ease::Unset)) { m = Ease::Unset; return; }
+            ctx.Fail("has no ease named '" + name + "'");
+        }
+        int i = 0;
+        FieldCodec<int>::Load(i, j, ctx, nullptr);
+        if (i < 0 || i > static_cast<int>(Ease::InOutElastic)) ctx.Fail("has no ease numbered " + std::to_string(i));
+        m = static_cast<Ease>(i);
     }
 };
 

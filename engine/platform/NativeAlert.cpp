@@ -4,6 +4,7 @@
 #include "engine/async/Scheduler.h"
 #include "engine/core/Log.h"
 
+#include <memory>
 #include <utility>
 
 namespace engine {
@@ -12,6 +13,7 @@ namespace {
 struct AlertState {
     std::vector<AlertRequest> shown;
     NativeAlert::AnswerHook hook;
+    NativeAlert::Presenter presenter;
 };
 AlertState& S() {
     static AlertState s;
@@ -26,6 +28,20 @@ void NativeAlert::Show(const std::string& title, const std::string& message, std
     AlertRequest req{title, message, std::move(buttons)};
     S().shown.push_back(req);
     Log::Info("alert: " + title + ": " + message);
+    if (S().presenter) {
+        // The answer is taken once, whatever the presenter does, and only with a valid index.
+        auto once = std::make_shared<AnswerCallback>(std::move(onAnswer));
+        const size_t count = req.buttons.size();
+        AnswerCallback answer = [once, count](int button) {
+            if (!*once) return;
+            AnswerCallback fn = std::move(*once);
+            *once = nullptr;
+            if (button < 0 || button >= static_cast<int>(count)) button = 0;
+            fn(button);
+        };
+        if (S().presenter(req, answer)) return;
+        onAnswer = [answer](int b) { answer(b); };
+    }
     if (!onAnswer) return;
     // The dialog answers later, never inside Show: callers may still be setting up.
     Scheduler::Main().Post([req, onAnswer = std::move(onAnswer)] {
@@ -38,6 +54,8 @@ void NativeAlert::Show(const std::string& title, const std::string& message, std
 std::vector<AlertRequest> NativeAlert::Shown() { return S().shown; }
 
 void NativeAlert::SetAnswerHook(AnswerHook hook) { S().hook = std::move(hook); }
+
+void NativeAlert::SetPresenter(Presenter presenter) { S().presenter = std::move(presenter); }
 
 void NativeAlert::Reset() { S() = AlertState{}; }
 
