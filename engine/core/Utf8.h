@@ -20,5 +20,7 @@ inline constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 bool IsValid(std::string_view text);
 // The text with every ill-formed part replaced by U+FFFD; a valid text comes back unchanged.
 std::string Repair(std::string_view text);
+// At most `maxBytes` of a valid text, cut before a character rather than inside one.
+std::string Truncate(std::string_view text, size_t maxBytes);
 
 } // namespace engine::Utf8

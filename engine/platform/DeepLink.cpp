@@ -2,6 +2,7 @@
 #include "engine/platform/DeepLink.h"
 
 #include "engine/async/Assert.h"
+#include "engine/core/Utf8.h"
 
 #include <string_view>
 
@@ -23,8 +24,10 @@ const std::string& DeepLinkActivation::AbsoluteUrl() { return LastUrl(); }
 
 void DeepLinkActivation::Activate(const std::string& url) {
     ENGINE_ASSERT_MAIN_THREAD();
-    LastUrl() = url;
-    ActivatedEvent().Invoke(url);
+    // The link comes from outside: bytes that are not UTF-8 are replaced here, before any
+    // listener stores or sends them.
+    LastUrl() = Utf8::Repair(url);
+    ActivatedEvent().Invoke(LastUrl());
 }
 
 std::optional<std::string> DeepLinkActivation::LinkArgument(int argc, const char* const* argv) {

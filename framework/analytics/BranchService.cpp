@@ -1,6 +1,7 @@
 #include "framework/analytics/BranchService.h"
 
 #include "engine/core/Application.h"
+#include "engine/core/Utf8.h"
 #include "framework/analytics/ZanticAnalytics.h"
 #include "framework/base/ContractMarkers.h"
 #include "framework/base/DebugX.h"
@@ -64,14 +65,23 @@ void BranchService::OnAnswer(const engine::DeepLinkObject& object, const engine:
     ZAN_MAIN_THREAD_ONLY;
     ++answerCount_;
     if (error) {
-        const std::string& text = *error;
+        const std::string text = engine::Utf8::Repair(*error);
         static constexpr std::string_view kAlready = "Warning. Session initialization already happened.";
         if (text != "Not implemented on this platform" && text.rfind(kAlready, 0) != 0)
             DebugX::LogError("Branch init error: " + text);
         return;
     }
+    // The answer's texts come from a link, that is from outside: every key and value is made
+    // valid UTF-8 here, before a handler stores it or an event carries it.
+    engine::DeepLinkObject cleanObject;
+    cleanObject.customMetadata.reserve(object.customMetadata.size());
+    for (const auto& [k, v] : object.customMetadata)
+        cleanObject.customMetadata.emplace_back(engine::Utf8::Repair(k), engine::Utf8::Repair(v));
+    engine::DeepLinkProperties cleanProperties;
+    for (const auto& [k, v] : properties.controlParams)
+        cleanProperties.controlParams[engine::Utf8::Repair(k)] = engine::Utf8::Repair(v);
     try {
-        Handle(object, properties, answerCount_ == 1);
+        Handle(cleanObject, cleanProperties, answerCount_ == 1);
     } catch (const std::exception& e) {
         ZanticAnalytics::Exception("branch_callback", e);
     } catch (...) {

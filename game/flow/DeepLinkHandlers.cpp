@@ -5,6 +5,8 @@
 #include "framework/base/DebugX.h"
 #include "framework/state/InfraState.h"
 
+#include "engine/core/Utf8.h"
+
 #include <regex>
 
 namespace Solvane {
@@ -36,6 +38,14 @@ void GameDeepLinks::SharedBoardHandler(const DeepLinkCallData& data) {
     else DebugX::Log("Shared board link: " + cid);
 }
 
+namespace {
+// A key or value of the record: valid UTF-8 (the answer is repaired where it enters, this
+// keeps the record sound for any caller) cut before a character, never inside one.
+std::string Cut(const std::string& text) {
+    return engine::Utf8::Truncate(engine::Utf8::Repair(text), GameDeepLinks::kMaxAttributionTextLength);
+}
+} // namespace
+
 void GameDeepLinks::LinkAttributionHandler(const DeepLinkCallData& data) {
     InfraState* infra = InfraState::Instance;
     if (!infra) return;
@@ -44,11 +54,11 @@ void GameDeepLinks::LinkAttributionHandler(const DeepLinkCallData& data) {
     std::map<std::string, std::string> record;
     for (const auto& [k, v] : data.props) {
         if (record.size() >= kMaxAttributionProps) break;
-        record[k.substr(0, kMaxAttributionTextLength)] = v.substr(0, kMaxAttributionTextLength);
+        record[Cut(k)] = Cut(v);
     }
     if (data.action == std::optional<std::string>("install")) {
         auto ch = data.props.find("channel");
-        record["channel"] = ch == data.props.end() ? "unknown" : ch->second.substr(0, kMaxAttributionTextLength);
+        record["channel"] = ch == data.props.end() ? "unknown" : Cut(ch->second);
     } else {
         record["channel"] = "Organic";
     }

@@ -20,7 +20,7 @@ namespace Solvane {
 class GameDeepLinks {
 public:
     static constexpr size_t kMaxAttributionProps = 32;      // entries kept from a link
-    static constexpr size_t kMaxAttributionTextLength = 256; // characters kept of a key or value
+    static constexpr size_t kMaxAttributionTextLength = 256; // bytes kept of a key or value, whole characters
 
     // Registers both handlers with the deep-link service (the game controller's creation does this).
     static void Register();

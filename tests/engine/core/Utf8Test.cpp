@@ -53,4 +53,22 @@ TEST(Utf8Test, EveryByteAloneAndAfterALeadRepairsToValidText) {
     }
 }
 
+TEST(Utf8Test, TruncateCutsBeforeACharacter) {
+    const std::string euro = "\xE2\x82\xAC";  // three bytes
+    struct Case {
+        std::string in;
+        size_t max;
+        std::string out;
+    };
+    const Case cases[] = {
+        {"abc", 5, "abc"},           {"abc", 2, "ab"},          {"a" + euro, 4, "a" + euro},
+        {"a" + euro, 3, "a"},        {"a" + euro, 2, "a"},      {"a" + euro, 1, "a"},
+        {euro + euro, 5, euro},      {"", 0, ""},               {euro, 0, ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(engine::Utf8::Truncate(c.in, c.max), c.out) << c.in << " " << c.max;
+        EXPECT_TRUE(IsValid(engine::Utf8::Truncate(c.in, c.max)));
+    }
+}
+
 } // namespace
