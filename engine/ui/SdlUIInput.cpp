@@ -81,8 +81,13 @@ bool FeedSdlEvent(const SDL_Event& e, SDL_Window* window) {
 }
 
 void SyncSdlTextInput() {
+    // Only the UI's own changes of mind: others in the window (the developers' console) start and
+    // stop the platform's text input too, and must not have it stopped under them every frame.
+    static bool wanted = false;
     EventSystem* es = EventSystem::Current();
     const bool want = es && es->WantsTextInput();
+    if (want == wanted) return;
+    wanted = want;
     if (want && !SDL_IsTextInputActive()) SDL_StartTextInput();
     if (!want && SDL_IsTextInputActive()) SDL_StopTextInput();
 }

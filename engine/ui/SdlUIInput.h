@@ -12,7 +12,8 @@ namespace engine::ui {
 // Feeds one event; returns whether the UI feed took it. `window` (may be null) gives the ratio
 // of its drawable pixels to its points.
 bool FeedSdlEvent(const SDL_Event& event, SDL_Window* window);
-// Starts or stops the platform's text input as the focused element wants it.
+// Starts or stops the platform's text input when the focused element's wish changes (and only
+// then, so other users of text input in the window keep theirs).
 void SyncSdlTextInput();
 
 } // namespace engine::ui
