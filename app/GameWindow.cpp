@@ -7,11 +7,15 @@
 #include "game/flow/Keyboard.h"
 #include "game/flow/StandInScreens.h"
 #include "game/look/LevelView.h"
+#include "game/screens/WindowUI.h"
 
 #include "engine/render/Font.h"
 #include "framework/admin/AdminConsoleHost.h"
 #include "engine/render/Image.h"
 #include "engine/render/Renderer.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/SdlUIInput.h"
+#include "engine/ui/UIRenderer.h"
 
 #include <SDL.h>
 
@@ -37,29 +41,35 @@ char KeyOf(const SDL_KeyboardEvent& key) {
 // ---- The frame's parts ----
 
 // Events: false when the player asked to quit. The admin console sees every event first and
-// keeps those it takes while open.
-bool PumpEvents(Solvane::StandInScreens* screens, Zantic::Zanlib::AdminConsoleHost& console) {
+// keeps those it takes while open; the UI gets the pointer and text events next. While the
+// privacy notice is up, keys go to it alone (Enter closes it).
+bool PumpEvents(Solvane::StandInScreens* screens, Zantic::Zanlib::AdminConsoleHost& console, SDL_Window* window) {
     bool keepOn = true;
     SDL_Event ev;
     while (SDL_PollEvent(&ev)) {
         if (ev.type == SDL_QUIT) keepOn = false;
         if (console.ProcessEvent(ev)) continue;
+        (void)engine::ui::FeedSdlEvent(ev, window);  // a key may still mean something to the game
         if (ev.type != SDL_KEYDOWN || ev.key.repeat) continue;
         if (ev.key.keysym.sym == SDLK_ESCAPE) {
             keepOn = false;
             continue;
         }
+        if (auto* events = engine::ui::EventSystem::Current(); events && events->WantsTextInput()) continue;  // typing
         char key = KeyOf(ev.key);
         if (!key) continue;
-        Solvane::Keyboard::Press(key);
+        if (!Solvane::PrivacyNoticeShown()) Solvane::Keyboard::Press(key);
         if (screens) (void)screens->HandleKey(key);
     }
     return keepOn;
 }
 
-void Render(engine::Renderer& renderer, engine::World& world, const engine::Font* font, Solvane::StandInScreens* screens) {
+// The level, the status line, then the UI's canvases over both.
+void Render(engine::Renderer& renderer, engine::ui::UIRenderer& ui, engine::World& world, const engine::Font* font,
+            Solvane::StandInScreens* screens) {
     Solvane::RenderLevelScene(renderer, world);
     if (font && screens) renderer.DrawText(*font, screens->StatusLine(), {12, 12}, engine::Color{0.85f, 0.88f, 0.95f, 1});
+    ui.Draw(world);
 }
 
 } // namespace
@@ -86,16 +96,18 @@ int RunGameWindow(const CommandLine& cmd) {
     if (!renderer) return BadInput("no window: " + rendererError);
     engine::FontResult font = engine::Font::OpenDefault(15);
 
-    Solvane::GameProgram run({.autoplay = cmd.Has("--autoplay"), .openAudioDevice = true});
+    Solvane::GameProgram run({.autoplay = cmd.Has("--autoplay"), .openAudioDevice = true, .windowUI = true});
+    engine::ui::UIRenderer ui(*renderer);
     Solvane::Game::ReadScreen = [r = renderer.get()] { return r->ReadPixels(); };
     auto pace = [] { SDL_Delay(16); };
     const int limit = frames ? *frames : std::numeric_limits<int>::max();
     Zantic::Zanlib::AdminConsoleHost console;  // the developers' console over the game
     uint64_t lastTicks = SDL_GetTicks64();
     for (int n = 0; n < limit && !run.HasQuit(); ++n) {
-        if (!PumpEvents(run.Screens(), console)) break;
+        if (!PumpEvents(run.Screens(), console, renderer->Window())) break;
         run.Step();
-        Render(*renderer, run.GetEngine().GetWorld(), font.font.get(), run.Screens());
+        engine::ui::SyncSdlTextInput();
+        Render(*renderer, ui, run.GetEngine().GetWorld(), font.font.get(), run.Screens());
         const uint64_t now = SDL_GetTicks64();
         console.Frame(*renderer, float(now - lastTicks) / 1000.0f);
         lastTicks = now;

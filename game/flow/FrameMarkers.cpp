@@ -3,6 +3,7 @@
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Time.h"
 #include "framework/analytics/FPSService.h"
+#include "framework/ui/FPSDisplay.h"
 #include "game/look/Orb.h"
 
 namespace Solvane {
@@ -24,6 +25,7 @@ float FrameStart::FrameStartTime() { return StartSlot(); }
 
 void FrameStart::Update() {
     StartSlot() = Now();
+    Zantic::Zanlib::FPSDisplay::StartFrame();  // the overlay's script span starts here
     // Before the first orb counts itself: the win test reads this frame's counts only.
     Orb::ResetCounters();
 }

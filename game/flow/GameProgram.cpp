@@ -3,6 +3,7 @@
 #include "game/flow/Keyboard.h"
 #include "game/flow/StandInScreens.h"
 #include "game/flow/Z.h"
+#include "game/screens/WindowUI.h"
 
 #include "framework/boot/ZBase.h"
 #include "framework/device/AudioSystem.h"
@@ -27,6 +28,8 @@ GameProgram::GameProgram(GameProgramOptions options) {
     config.fixedDelta = options.fixedDelta;
     engine_ = std::make_unique<engine::Engine>(config);  // runs Z::EssentialInit
     Z::BuildFirstScene(engine_->GetWorld());
+    // Before the first frame, so the start-up finds the privacy notice it awaits.
+    if (options.windowUI) (void)BuildWindowUI();
     if (StandInScreens* screens = Screens()) screens->autoplay = options.autoplay;
     // The sounds the game plays by name; kept across scene loads as the game's systems are.
     auto& audio = engine::SceneObject::Create("AudioSystem").AddComponent<Zantic::Zanlib::AudioSystem>();

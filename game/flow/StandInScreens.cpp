@@ -3,7 +3,10 @@
 #include "game/flow/Game.h"
 #include "game/flow/LevelLoader.h"
 
+#include "game/screens/WindowUI.h"
+
 #include "framework/boot/GameCentral.h"
+#include "framework/ui/BaseUISystem.h"
 
 #include "engine/async/Assert.h"
 #include "engine/core/Log.h"
@@ -37,6 +40,15 @@ void StandInScreens::Start() {
         readySub_ = hub->OnLevelReady.Subscribe([this] {
             if (autoplay) autoSolveIn_ = 1;
         });
+    (void)StartAfterNotice();
+}
+
+engine::Task<void> StandInScreens::StartAfterNotice() {
+    engine::Ref<StandInScreens> self(this);
+    // The start-up's last step before the game: the privacy notice, when one is due (only the
+    // window has a UI to show it in).
+    co_await AwaitPrivacyNotice();
+    if (!self) co_return;
     if (Game* game = Game::instance.Get()) game->DoStart();
 }
 
@@ -46,6 +58,8 @@ void StandInScreens::OnDestroy() {
 }
 
 void StandInScreens::Update() {
+    // The stand-in player accepts the privacy notice as it presses every screen's main action.
+    if (autoplay && PrivacyNoticeShown()) (void)ClosePrivacyNotice();
     if (autoSolveIn_ >= 0 && autoSolveIn_-- == 0) (void)Solve();
     if (autoContinueIn_ >= 0 && autoContinueIn_-- == 0) Continue();
 }
@@ -73,12 +87,14 @@ void StandInScreens::ShowLoseScreen() {
 
 void StandInScreens::ShowBusy() {
     Note("ShowBusy");
-    ++busy_;
+    if (busy_++ == 0)
+        if (auto* ui = Zantic::Zanlib::BaseUISystem::Instance.Get()) ui->ShowBusy();
 }
 
 void StandInScreens::HideBusy() {
     Note("HideBusy");
-    if (busy_ > 0) --busy_;
+    if (busy_ > 0 && --busy_ == 0)
+        if (auto* ui = Zantic::Zanlib::BaseUISystem::Instance.Get()) ui->HideBusy();
 }
 
 void StandInScreens::ShowLevelSetCompleted() {
@@ -151,6 +167,11 @@ bool StandInScreens::Solve() {
 }
 
 bool StandInScreens::HandleKey(char key) {
+    // The notice comes first: Enter or Space closes it as its button does, other keys wait.
+    if (PrivacyNoticeShown()) {
+        if (key == '\n' || key == '\r' || key == ' ') (void)ClosePrivacyNotice();
+        return true;
+    }
     Game* game = Game::instance.Get();
     if (!game) return false;
     if (key == '\n' || key == '\r' || key == ' ') {
@@ -177,6 +198,7 @@ bool StandInScreens::HandleKey(char key) {
 }
 
 std::string StandInScreens::StatusLine() const {
+    if (PrivacyNoticeShown()) return "Privacy notice  -  [Enter] or the button continues";
     Game* game = Game::instance.Get();
     if (!game || !game->Loader()) return "";
     std::string line = "Set " + std::to_string(game->LevelSet().Num) + " \"" + game->LevelSet().Name + "\", level " +

@@ -12,12 +12,15 @@
 //
 // With `autoplay` (the headless run's stand-in player) each level is solved by its stored
 // solution a frame after it becomes ready, and each screen's main action follows a frame after
-// it is shown. Its start step starts the game (Game::DoStart), as the screen manager's start-up
-// does. Installed as ScreenManager::Current() while it lives. Main thread.
+// it is shown. Its start step starts the game (Game::DoStart) once the privacy notice, when the
+// window shows one, has been closed (Enter or its button; the autoplay closes it too), as the
+// screen manager's start-up does; busy requests show the window's busy overlay.
+// Installed as ScreenManager::Current() while it lives. Main thread.
 #pragma once
 
 #include "game/flow/IScreenManager.h"
 
+#include "engine/async/Task.h"
 #include "engine/core/Component.h"
 
 #include <string>
@@ -69,6 +72,8 @@ protected:
 
 private:
     void Note(const std::string& request);
+    // The privacy notice when one is due, then the game's start.
+    engine::Task<void> StartAfterNotice();
 
     Shown shown_ = Shown::None;
     int busy_ = 0;                     // ShowBusy minus HideBusy

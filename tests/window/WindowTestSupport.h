@@ -1,0 +1,168 @@
+// WindowTestSupport.h: the program in a real X window for tests: a display of its own (Xvfb),
+// the game started on it as a child process, and xdotool to click and type into its window.
+#pragma once
+
+#include "engine/platform/PrefsStore.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace windowtest {
+
+using namespace std::chrono_literals;
+
+// A child process started with extra environment entries, its stdout and stderr optionally into
+// a file; killed (by its id) if still running at the end.
+class Child {
+public:
+    Child(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv, const std::string& outputFile = "") {
+        std::vector<std::string> env = extraEnv;
+        for (char** e = environ; *e; ++e) env.emplace_back(*e);
+        std::vector<char*> a, en;
+        for (const auto& s : argv) a.push_back(const_cast<char*>(s.c_str()));
+        a.push_back(nullptr);
+        for (const auto& s : env) en.push_back(const_cast<char*>(s.c_str()));
+        en.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        if (!outputFile.empty()) {
+            posix_spawn_file_actions_addopen(&actions, 1, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        }
+        if (posix_spawn(&pid_, a[0], &actions, nullptr, a.data(), en.data()) != 0) pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~Child() {
+        if (pid_ > 0 && !exited_) {
+            kill(pid_, SIGTERM);
+            (void)Wait(5s);
+            if (!exited_) kill(pid_, SIGKILL), (void)Wait(5s);
+        }
+    }
+    bool Started() const { return pid_ > 0; }
+    // Waits for the exit; the exit status, or -1 on time-out.
+    int Wait(std::chrono::milliseconds limit) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < end) {
+            int status = 0;
+            if (waitpid(pid_, &status, WNOHANG) == pid_) {
+                exited_ = true;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+            }
+            std::this_thread::sleep_for(20ms);
+        }
+        return -1;
+    }
+
+private:
+    pid_t pid_ = -1;
+    bool exited_ = false;
+};
+
+class WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // A display of our own: Xvfb picks a free number and writes it to the file.
+        const std::string displayFile = (dir_ / "display").string();
+        xvfb_ = std::make_unique<Child>(
+            std::vector<std::string>{"/bin/sh", "-c", "exec Xvfb -displayfd 3 -screen 0 800x1000x24 -nolisten tcp 3>" + displayFile},
+            std::vector<std::string>{});
+        ASSERT_TRUE(xvfb_->Started());
+        for (int i = 0; i < 250 && display_.empty(); ++i) {
+            std::this_thread::sleep_for(20ms);
+            std::ifstream in(displayFile);
+            std::string n;
+            if (in >> n) display_ = ":" + n;
+        }
+        ASSERT_FALSE(display_.empty()) << "Xvfb did not start (the set-up script installs xvfb and xdotool)";
+    }
+    // Writes the country a previous run stored.
+    void StoreCountry(const std::string& code) {
+        engine::PrefsStore store;
+        ASSERT_TRUE(store.Open(dir_ / "data" / "prefs").persistent);
+        store.SetString("game.country_code", code);
+        ASSERT_TRUE(store.Save().ok);
+        store.Close();
+    }
+    // Starts the game on the display with the data folder of this test (and `extraArgs`), its
+    // output into the file Output() reads; waits for its window and `settle`.
+    void StartGame(const std::vector<std::string>& extraArgs = {}, std::chrono::milliseconds settle = 1500ms) {
+        std::vector<std::string> argv{SOLVANE_BINARY, "--data-dir", (dir_ / "data").string(), "--frames", "20000"};
+        argv.insert(argv.end(), extraArgs.begin(), extraArgs.end());
+        game_ = std::make_unique<Child>(argv,
+                                        std::vector<std::string>{"DISPLAY=" + display_, "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy",
+                                                                 "SOLVANE_ASSETS=" SOLVANE_SOURCE_DIR "/assets", "LANG=C"},
+                                        (dir_ / "game.out").string());
+        ASSERT_TRUE(game_->Started());
+        ASSERT_EQ(Xdo("search --sync --name Solvane > " + (dir_ / "window").string()), 0);
+        std::ifstream in(dir_ / "window");
+        in >> window_;
+        ASSERT_FALSE(window_.empty());
+        std::this_thread::sleep_for(settle);  // the first frames: start-up and the first level
+    }
+    // Everything the game has printed so far (stdout and stderr).
+    std::string Output() const {
+        std::ifstream in(dir_ / "game.out");
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    // Waits until the output holds `text`; false after `limit`.
+    bool WaitForOutput(const std::string& text, std::chrono::milliseconds limit = 10s) const {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < end) {
+            if (Output().find(text) != std::string::npos) return true;
+            std::this_thread::sleep_for(50ms);
+        }
+        return false;
+    }
+    int Xdo(const std::string& args) {
+        const std::string cmd = "DISPLAY=" + display_ + " timeout 20 xdotool " + args;
+        return std::system(cmd.c_str());
+    }
+    // A click, then a pause long enough for a few frames of the software-rendered window.
+    void ClickAt(int x, int y, std::chrono::milliseconds pause = 250ms) {
+        ASSERT_EQ(Xdo("mousemove --window " + window_ + " " + std::to_string(x) + " " + std::to_string(y) + " click 1"), 0);
+        std::this_thread::sleep_for(pause);
+    }
+    // Quits the game with Esc, in order, and waits for the exit. Esc reaches the game only once
+    // a console over it is closed, so it is sent again until the program has gone.
+    void Quit() {
+        int rc = -1;
+        for (int i = 0; i < 30 && rc < 0; ++i) {
+            (void)Xdo("key --window " + window_ + " Escape");
+            rc = game_->Wait(1s);
+        }
+        ASSERT_EQ(rc, 0);
+    }
+    engine::PrefsStore& Reopen() {
+        EXPECT_TRUE(store_.Open(dir_ / "data" / "prefs").persistent);
+        return store_;
+    }
+
+    testsupport::TempDir dir_;
+    std::unique_ptr<Child> xvfb_;
+    std::unique_ptr<Child> game_;
+    std::string display_, window_;
+    engine::PrefsStore store_;
+};
+
+} // namespace windowtest
