@@ -30,6 +30,33 @@ Quat Quat::Euler(Vec3 d) {
     return AngleAxis(d.y, Vec3::Up()) * AngleAxis(d.x, Vec3::Right()) * AngleAxis(d.z, Vec3::Forward());
 }
 
+Quat Quat::LookRotation(Vec3 forward, Vec3 up) {
+    const float fl = std::sqrt(Dot(forward, forward));
+    if (!(fl > 1e-9f)) return Identity();
+    const Vec3 f = forward / fl;
+    Vec3 r = Cross(up, f);
+    if (Dot(r, r) < 1e-12f) r = Cross(std::fabs(f.x) < 0.9f ? Vec3::Right() : Vec3::Up(), f);
+    r = r / std::sqrt(Dot(r, r));
+    const Vec3 u = Cross(f, r);
+    // The matrix with columns r, u, f, as a quaternion.
+    const float m00 = r.x, m11 = u.y, m22 = f.z, trace = m00 + m11 + m22;
+    Quat q;
+    if (trace > 0) {
+        const float s = std::sqrt(trace + 1) * 2;
+        q = {(u.z - f.y) / s, (f.x - r.z) / s, (r.y - u.x) / s, 0.25f * s};
+    } else if (m00 > m11 && m00 > m22) {
+        const float s = std::sqrt(1 + m00 - m11 - m22) * 2;
+        q = {0.25f * s, (u.x + r.y) / s, (f.x + r.z) / s, (u.z - f.y) / s};
+    } else if (m11 > m22) {
+        const float s = std::sqrt(1 + m11 - m00 - m22) * 2;
+        q = {(u.x + r.y) / s, 0.25f * s, (f.y + u.z) / s, (f.x - r.z) / s};
+    } else {
+        const float s = std::sqrt(1 + m22 - m00 - m11) * 2;
+        q = {(f.x + r.z) / s, (f.y + u.z) / s, 0.25f * s, (r.y - u.x) / s};
+    }
+    return q.Normalized();
+}
+
 Vec3 Quat::EulerAngles() const {
     // Inverse of Euler() for q = qy * qx * qz.
     float sinX = 2.0f * (w * x - y * z);

@@ -15,6 +15,9 @@ struct Quat {
     // From Euler angles in degrees (z, then x, then y).
     static Quat Euler(Vec3 degrees);
     static Quat Euler(float x, float y, float z) { return Euler(Vec3{x, y, z}); }
+    // The rotation whose local +z points along `forward` and whose local +y leans toward `up`;
+    // identity for a zero forward; any perpendicular up when `up` is parallel to `forward`.
+    static Quat LookRotation(Vec3 forward, Vec3 up = Vec3::Up());
     // Euler angles in degrees, each in [0, 360).
     Vec3 EulerAngles() const;
     // Inverse of a unit quaternion.

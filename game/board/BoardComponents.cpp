@@ -108,7 +108,12 @@ void RegisterBoardComponents() {
 
     reg.Register<Portal>("Portal")
         .EnumField("PortalColor", &Portal::Color, {{"Gold", 0}, {"Purple", 1}, {"Blue", 2}, {"Green", 3}, {"Red", 4}})
-        .Field("Other", &Portal::Other);
+        .Field("Other", &Portal::Other)
+        .Field("GoldVFX", &Portal::GoldVFX)
+        .Field("PurpleVFX", &Portal::PurpleVFX)
+        .Field("BlueVFX", &Portal::BlueVFX)
+        .Field("GreenVFX", &Portal::GreenVFX)
+        .Field("RedVFX", &Portal::RedVFX);
     reg.Register<BlackHole>("BlackHole")
         .Field("EffectRadius", &BlackHole::EffectRadius)
         .Field("SwallowRadius", &BlackHole::SwallowRadius)
@@ -116,6 +121,7 @@ void RegisterBoardComponents() {
         .Field("DirStep", &BlackHole::DirStep);
     reg.Register<Wall>("Wall");
     reg.Register<Pin>("Pin");
+    reg.Register<WallMoveable>("WallMoveable");
     reg.Register<DragableWithRuler>("DragableWithRuler")
         .Field("item_code", &DragableWithRuler::item_code)
         .Field("IsInteractive", &DragableWithRuler::IsInteractive)

@@ -102,6 +102,12 @@ Vec2 Portal::Centre() const {
     return {p.x, p.y};
 }
 
+void Portal::ShowColorEffect() {
+    engine::Ref<engine::SceneObject>* effects[] = {&GoldVFX, &PurpleVFX, &BlueVFX, &GreenVFX, &RedVFX};
+    for (int i = 0; i < 5; ++i)
+        if (engine::SceneObject* o = effects[i]->Get()) o->SetActive(i == static_cast<int>(Color));
+}
+
 Portal* Portal::LivePartner() const {
     Portal* o = Other.Get();
     if (!o || o->IsDestroying() || !o->IsActiveAndEnabled()) return nullptr;

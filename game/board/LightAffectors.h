@@ -11,6 +11,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
+#include "engine/core/SceneObject.h"
 #include "engine/math/Vector.h"
 
 #include <optional>
@@ -54,16 +55,26 @@ class Portal : public engine::Component {
 public:
     PortalColor Color = PortalColor::Gold;  // which effect shows
     engine::Ref<Portal> Other;              // the partner; none ends beams like a wall
+    // The five effect objects, one per colour; only the one of `Color` is active.
+    engine::Ref<engine::SceneObject> GoldVFX, PurpleVFX, BlueVFX, GreenVFX, RedVFX;
+
+    // Activates the effect object of `Color` and deactivates the other four (done at creation).
+    void ShowColorEffect();
 
     // The portal's centre in the level plane.
     engine::Vec2 Centre() const;
     // The live, active partner, or null.
     Portal* LivePartner() const;
+
+protected:
+    void Awake() override { ShowColorEffect(); }
 };
 
 // Marker of wall pieces (sparks).
 class Wall : public engine::Component {};
 // Marker of pin pieces (sparks).
 class Pin : public engine::Component {};
+// Marker of walls that move; no behaviour.
+class WallMoveable : public engine::Component {};
 
 } // namespace Solvane

@@ -32,7 +32,6 @@ using engine::Vec3;
 
 namespace {
 constexpr int64_t kNeverDirty = std::numeric_limits<int64_t>::min() / 2;
-int64_t gDirtyFrame = kNeverDirty;
 
 Vec2 Normalized(Vec2 v) {
     float len = std::hypot(v.x, v.y);
@@ -50,13 +49,21 @@ bool InsertSorted(std::vector<uint64_t>& ids, uint64_t id) {
 } // namespace
 
 bool LightSource::force_dirty = false;
+int64_t LightSource::dirty_frame = kNeverDirty;
 std::function<void(engine::SceneObject&)> LightSource::OnContact;
 
-void LightSource::SetDirty() { gDirtyFrame = engine::Time::FrameCount(); }
-bool LightSource::IsDirty() { return gDirtyFrame + 2 >= engine::Time::FrameCount(); }
+void LightSource::SetDirty() { dirty_frame = engine::Time::FrameCount(); }
+bool LightSource::IsDirty() { return dirty_frame + 2 >= engine::Time::FrameCount(); }
 void LightSource::ResetDirty() {
-    gDirtyFrame = kNeverDirty;
+    dirty_frame = kNeverDirty;
     force_dirty = false;
+}
+
+// Sorted lists: an object's first strike in a trace gets the spark rule, its first strike since
+// it was last dark the contact notice.
+void LightSource::Struck(engine::SceneObject& obj, uint64_t id, Vec2 h, Vec2 nrm, float intensity) {
+    if (InsertSorted(objectsHitByLightThisFrame, id)) SparkRule(obj, h, nrm, intensity);
+    if (InsertSorted(objectsHitByLightPerpetual, id) && OnContact) OnContact(obj);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -68,6 +75,7 @@ void LightSource::Start() {
     SetDirty();
     if (IsWhite) ColorID = Solvane::ColorID::White;
     ApplyColorId(ColorID);
+    MakeOriginEffect();
 }
 
 void LightSource::ApplyColorId(Solvane::ColorID colorId) {
@@ -81,18 +89,18 @@ void LightSource::Update() {
         for (auto& c : collectorsHit_)
             if (LightCollector* lc = c.Get()) lc->Clear();
         collectorsHit_.clear();
-        litThisFrame_.clear();
+        objectsHitByLightThisFrame.clear();
         if (Lines2::FirstInFrame(engine::Time::FrameCount())) {
             PhysicsScene::SyncTransforms();
             ClearRecords(Owner().GetWorld(), engine::Time::FrameCount());
         }
         if (!Active) {
-            litPerpetual_.clear();
+            objectsHitByLightPerpetual.clear();
+            DestroySparks();
             return;
         }
         Trace();
-        // Every object struck by this trace is in both lists, so those left dark drop out.
-        litPerpetual_ = litThisFrame_;
+        DarkenUnlit();
     }
     firstDirty_ = false;
     force_dirty = false;
@@ -283,8 +291,7 @@ void LightSource::Cast(Vec3 start3d, Vec2 dir, float epsilon, int n, float inten
     Glass* g = target.glass;
     const bool wallTag = target.wallTag;
     engine::SceneObject& obj = *target.object;
-    InsertSorted(litThisFrame_, target.objectId);
-    if (InsertSorted(litPerpetual_, target.objectId) && OnContact) OnContact(obj);
+    Struck(obj, target.objectId, h, hit.normal, intensity);
 
     if (collector && !collector->Manual) {
         const bool atCenter = collector->HitAtCenter;

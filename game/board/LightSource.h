@@ -36,6 +36,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -89,7 +90,18 @@ public:
     // Collectors the beam treats as absent.
     std::set<const LightCollector*> ignoreList;
 
+    // Objects (instance ids, sorted) struck by the current trace, and those struck by earlier
+    // traces that are still lit. An object newly in the first gets the spark rule, newly in the
+    // second the contact haptic; one that leaves the second loses its sparks. Sorted lists rather
+    // than sets, so a trace allocates nothing once they have grown.
+    std::vector<uint64_t> objectsHitByLightThisFrame;
+    std::vector<uint64_t> objectsHitByLightPerpetual;
+    // This source's spark effect per struck object (instance id), made on first need.
+    std::map<uint64_t, engine::Ref<engine::SceneObject>> goPeMap;
+
     // --- Light dirty mark (global) ---
+    // Frame number of the last mark.
+    static int64_t dirty_frame;
     // Marks light dirty in the current frame.
     static void SetDirty();
     // Dirty in the marking frame and the two after it.
@@ -125,9 +137,18 @@ public:
     // Records one segment (lights the stars it crosses).
     const LineObj& DrawLine(engine::Vec3 from, engine::Vec3 to, bool inAir, float intensity);
 
+    // --- Effects (LightSourceEffects.cpp) ---
+    // Gives every particle system of `effect` (the object and those below) this beam's colour.
+    void SetPEColor(engine::SceneObject& effect) const;
+    // The refraction index, for this beam's colour, of the glass whose body (layer "GlassBody")
+    // contains the point; `Air_n` outside every glass.
+    float GetRefractionIndexAt(engine::Vec2 point) const;
+
 protected:
     void Start() override;
     void Update() override;
+    void OnDisable() override;
+    void OnDestroy() override;
 
 private:
     // The glass pieces a branch is inside, innermost last: a run of impacts_.
@@ -159,11 +180,17 @@ private:
     const HitTarget& TargetOf(Collider2D& collider);
     bool Inside(ImpactList list, const Glass* g) const;
     void AddCollector(LightCollector* c);
+    // Records a struck object: the spark rule for this trace, the contact haptic once per lighting.
+    void Struck(engine::SceneObject& obj, uint64_t id, engine::Vec2 h, engine::Vec2 nrm, float intensity);
+    void SparkRule(engine::SceneObject& obj, engine::Vec2 h, engine::Vec2 nrm, float intensity);
+    // Objects that left the perpetual set lose their sparks.
+    void DarkenUnlit();
+    void StopSparks();
+    void DestroySparks();
+    void MakeOriginEffect();
 
     bool firstDirty_ = false;                               // until the first active trace
     std::vector<engine::Ref<LightCollector>> collectorsHit_; // reached by the last trace
-    std::vector<uint64_t> litThisFrame_;                    // objects struck by this trace (sorted ids)
-    std::vector<uint64_t> litPerpetual_;                    // objects still lit from earlier traces (sorted)
     LineObj lastLine_;                                      // last segment drawn
     int casts_ = 0;                                         // casts of the current trace
     bool budgetReached_ = false;                            // the current trace ran out

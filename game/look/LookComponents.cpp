@@ -7,6 +7,7 @@
 #include "game/board/LightAffectors.h"
 #include "game/board/LightCollector.h"
 #include "game/board/LightSource.h"
+#include "game/look/EffectPresets.h"
 #include "game/look/GlassLook.h"
 #include "game/look/GravLensing.h"
 #include "game/look/LightEffects.h"
@@ -18,6 +19,10 @@
 #include "game/look/SolvaneShakeEffects.h"
 #include "game/look/Star.h"
 
+#include "game/board/Config.h"
+
+#include "framework/device/HapticSystem.h"
+
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Layers.h"
 #include "engine/core/SceneObject.h"
@@ -28,14 +33,51 @@ namespace Solvane {
 // Registration
 // ---------------------------------------------------------------------------------------------
 
+namespace {
+
+// A beam newly reached an object: with "contact" in `haptic_type`, a heavy impact for an orb
+// when the type also names "orb", a light one otherwise.
+void ContactHaptic(engine::SceneObject& obj) {
+    const std::string type = GameConf().haptic_type.value_or("");
+    if (type.find("contact") == std::string::npos) return;
+    Zantic::Zanlib::HapticSystem* haptics = Zantic::Zanlib::HapticSystem::instance.Get();
+    if (!haptics) return;
+    if (type.find("orb") != std::string::npos && obj.GetComponent<Orb>()) haptics->VibrateHeavy();
+    else haptics->VibrateLight();
+}
+
+} // namespace
+
 void RegisterLookComponents() {
     ZAN_MAIN_THREAD_ONLY;
     RegisterBoardComponents();
     auto& reg = engine::ComponentRegistry::Instance();
     if (reg.IsRegistered("Orb")) return;
+    EffectPresets::InstallEffectTemplates();
+    LightSource::OnContact = &ContactHaptic;
     reg.Register<ParticleEffect>("ParticleEffect")
+        .Field("startColor", &ParticleEffect::startColor)
+        .Field("brightness", &ParticleEffect::brightness)
+        .Field("duration", &ParticleEffect::duration)
+        .Field("looping", &ParticleEffect::looping)
+        .Field("prewarm", &ParticleEffect::prewarm)
+        .Field("playOnAwake", &ParticleEffect::playOnAwake)
+        .Field("lifetimeMin", &ParticleEffect::lifetimeMin)
+        .Field("lifetimeMax", &ParticleEffect::lifetimeMax)
+        .Field("speedMin", &ParticleEffect::speedMin)
+        .Field("speedMax", &ParticleEffect::speedMax)
+        .Field("sizeMin", &ParticleEffect::sizeMin)
+        .Field("sizeMax", &ParticleEffect::sizeMax)
+        .Field("maxParticles", &ParticleEffect::maxParticles)
         .Field("rateOverTime", &ParticleEffect::rateOverTime)
-        .Field("prewarm", &ParticleEffect::prewarm);
+        .EnumField("shape", &ParticleEffect::shape, {{"Point", 0}, {"Circle", 1}, {"Ring", 2}, {"Cone", 3}})
+        .Field("shapeRadius", &ParticleEffect::shapeRadius)
+        .Field("coneAngle", &ParticleEffect::coneAngle)
+        .Field("tangentialSpeed", &ParticleEffect::tangentialSpeed)
+        .Field("gravity", &ParticleEffect::gravity)
+        .Field("drag", &ParticleEffect::drag)
+        .Field("sizeStart", &ParticleEffect::sizeStart)
+        .Field("sizeEnd", &ParticleEffect::sizeEnd);
     reg.Register<MeshRenderer>("MeshRenderer").Field("sortingOrder", &MeshRenderer::sortingOrder);
     reg.Register<OrbEffects>("OrbEffects")
         .Field("CoreMinRate", &OrbEffects::CoreMinRate)
@@ -137,9 +179,19 @@ void DressBoard(engine::SceneObject& board) {
     for (Portal* p : board.GetComponentsInChildren<Portal>(true)) {
         engine::SceneObject& o = p->Owner();
         if (HasLook(o, "PortalRing")) continue;
-        static const engine::Color kPortal[] = {{1, 0.8f, 0.2f, 1}, {0.7f, 0.3f, 1, 1}, {0.2f, 0.5f, 1, 1},
-                                                {0.2f, 0.9f, 0.4f, 1}, {1, 0.25f, 0.25f, 1}};
-        AddLook(o, "PortalRing", engine::Mesh::Ring(0.3f, 0.42f, 32), kPortal[static_cast<int>(p->Color) % 5], 3);
+        const engine::Color ring = EffectPresets::PortalColorOf(static_cast<int>(p->Color));
+        AddLook(o, "PortalRing", engine::Mesh::Ring(0.3f, 0.42f, 32), ring, 3);
+        // The five colour effects when the piece brings none; only the portal's own one shows.
+        engine::Ref<engine::SceneObject>* effects[] = {&p->GoldVFX, &p->PurpleVFX, &p->BlueVFX, &p->GreenVFX, &p->RedVFX};
+        static const char* kNames[] = {"GoldVFX", "PurpleVFX", "BlueVFX", "GreenVFX", "RedVFX"};
+        for (int i = 0; i < 5; ++i) {
+            if (*effects[i]) continue;
+            ParticleEffect& fx = EffectPresets::MakeEffect(o, kNames[i], &EffectPresets::PortalSwirl);
+            fx.startColor = EffectPresets::PortalColorOf(i);
+            fx.Play();
+            *effects[i] = engine::Ref<engine::SceneObject>(&fx.Owner());
+        }
+        p->ShowColorEffect();
     }
 }
 

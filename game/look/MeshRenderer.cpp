@@ -3,6 +3,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 #include "engine/render/DrawList.h"
+#include "engine/render/ParticleMesh.h"
 #include "engine/render/Placement.h"
 #include "engine/render/Renderer.h"
 
@@ -69,6 +70,14 @@ void RenderWorld(engine::Renderer& renderer, const engine::Camera& camera, engin
         if (!pr->enabled || pr->points.size() < 2 || !inPass(pr->material) || !pr->Owner().ActiveInHierarchy()) continue;
         list.AddPolyline(pr->points, pr->closed, pr->widthPixels * pass.lineScale,
                          engine::PlacementOf(pr->Owner().GetTransform()), pr->material, pr->sortingOrder);
+    }
+    // Every live particle of the pass in one mesh: one draw.
+    engine::Mesh particles;
+    const engine::Material particleMat = engine::ParticleMaterial();
+    if (inPass(particleMat)) {
+        for (engine::ParticleSystem* ps : world.FindObjectsOfType<engine::ParticleSystem>())
+            if (ps->ParticleCount() > 0 && ps->Owner().ActiveInHierarchy()) engine::AppendParticleSprites(*ps, particles);
+        if (!particles.indices.empty()) list.Add(particles, engine::Affine::Identity(), particleMat);
     }
     list.Render(renderer, camera);
 }

@@ -3,6 +3,7 @@
 #include "game/board/Config.h"
 #include "game/board/GameView.h"
 #include "game/board/LightCollector.h"
+#include "game/look/EffectPresets.h"
 #include "game/look/MeshRenderer.h"
 #include "game/look/ParticleEffect.h"
 
@@ -46,16 +47,13 @@ void OrbEffects::SetColor(engine::Color color) {
 }
 
 void OrbEffects::CreateDefaultEffects() {
-    auto make = [&](const char* name) {
-        engine::SceneObject& o = engine::SceneObject::Create(name, &Owner());
-        (void)o.SetParent(&Owner(), false);  // a new child: never refused
-        return engine::Ref<ParticleEffect>(&o.AddComponent<ParticleEffect>());
-    };
-    Root = make("Root");
-    InProgress = make("InProgress");
-    Done = make("Done");
-    Core = make("Core");
-    InnerStar = make("InnerStar");
+    // The root emits nothing itself; the parts below it start and stop with it.
+    ParticleEffect& root = EffectPresets::MakeEffect(Owner(), "Root", [](ParticleEffect& fx) { fx.rateOverTime = 0; });
+    Root = engine::Ref<ParticleEffect>(&root);
+    InProgress = engine::Ref<ParticleEffect>(&EffectPresets::MakeEffect(root.Owner(), "InProgress", &EffectPresets::OrbInProgress));
+    Done = engine::Ref<ParticleEffect>(&EffectPresets::MakeEffect(root.Owner(), "Done", &EffectPresets::OrbDone));
+    Core = engine::Ref<ParticleEffect>(&EffectPresets::MakeEffect(root.Owner(), "Core", &EffectPresets::OrbCore));
+    InnerStar = engine::Ref<ParticleEffect>(&EffectPresets::MakeEffect(root.Owner(), "InnerStar", &EffectPresets::OrbInnerStar));
 }
 
 void OrbEffects::Update() {
@@ -109,11 +107,9 @@ void Orb::Awake() {
         Effects = engine::Ref<OrbEffects>(&Owner().AddComponent<OrbEffects>());
         Effects->CreateDefaultEffects();
     }
-    if (!OrbCompleteEffect) {
-        engine::SceneObject& o = engine::SceneObject::Create("OrbCompleteEffect", &Owner());
-        (void)o.SetParent(&Owner(), false);  // a new child: never refused
-        OrbCompleteEffect = engine::Ref<ParticleEffect>(&o.AddComponent<ParticleEffect>());
-    }
+    if (!OrbCompleteEffect)
+        OrbCompleteEffect = engine::Ref<ParticleEffect>(
+            &EffectPresets::MakeEffect(Owner(), "OrbCompleteEffect", &EffectPresets::OrbComplete));
     auto make = [&](const char* name, engine::Mesh mesh, int order) { return &AddMeshChild(Owner(), name, std::move(mesh), order); };
     back_ = make("OrbBody", engine::Mesh::Disc(0.5f, 48), 0);
     fill_ = make("OrbFill", engine::Mesh::Disc(0.42f, 48), 1);

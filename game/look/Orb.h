@@ -14,6 +14,8 @@
 
 #include "game/board/Colors.h"
 
+#include "game/look/ParticleEffect.h"
+
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
 #include "engine/core/Object.h"
@@ -29,7 +31,6 @@ namespace Solvane {
 
 class LightCollector;
 class MeshRenderer;
-class ParticleEffect;
 
 class OrbEffects : public engine::Component {
 public:

@@ -6,6 +6,8 @@
 #include "engine/core/Object.h"
 #include "engine/tween/Tweens.h"
 
+#include <random>
+
 namespace Solvane {
 
 namespace {
@@ -19,11 +21,19 @@ engine::Vec3 SolvaneShakeEffects::CameraOffset() { return Offset(); }
 
 void ShakeFeedback::Play() {
     ++plays;
+    // One shake at a time: the running one stops where it is and the camera starts from rest.
+    if (running_.IsActive()) running_.Kill();
     Offset() = {};
-    engine::Tweens::Shake([] { return Offset(); }, [](engine::Vec3 v) { Offset() = v; }, {strength, strength, 0},
-                          duration)
-        .OnComplete([] { Offset() = {}; });
+    // A fresh pattern each time, so no two shakes move alike.
+    static std::mt19937 seeds{std::random_device{}()};
+    lastSeed = seed ? seed : seeds() | 1u;
+    running_ = engine::Tweens::Shake([] { return Offset(); }, [](engine::Vec3 v) { Offset() = v; },
+                                     {strength, strength, 0}, duration, vibrato, lastSeed)
+                   .OnComplete([] { Offset() = {}; })
+                   .OnKill([] { Offset() = {}; });
 }
+
+bool ShakeFeedback::IsShaking() const { return running_.IsActive() && !running_.IsComplete(); }
 
 void SolvaneShakeEffects::Start() {
     engine::Ref<SolvaneShakeEffects> self(this);

@@ -1,11 +1,16 @@
 // SolvaneShakeEffects.h: a screen shake whenever any orb fills. At start it subscribes to
 // `Orb::OrbFull` (never removed, as the game scene lives for the run); the handler plays the
 // `AnyOrbFull` feedback when `vis_screen_shake` is on. The feedback moves the camera offset
-// it owns with a short shake tween; the renderer adds `CameraOffset()` to the view.
+// it owns with a short shake tween, fading out and ending at rest; the level view adds
+// `CameraOffset()` to its camera. A new shake stops the running one first and draws a fresh
+// pattern (unless `seed` fixes it).
 #pragma once
 
 #include "engine/core/Component.h"
 #include "engine/math/Vector.h"
+#include "engine/tween/Tween.h"
+
+#include <cstdint>
 
 namespace Solvane {
 
@@ -13,9 +18,17 @@ namespace Solvane {
 struct ShakeFeedback {
     float strength = 0.15f;  // world units
     float duration = 0.3f;   // seconds
+    int vibrato = 18;        // direction changes per second
+    uint32_t seed = 0;       // 0: a fresh pattern every time
     int plays = 0;           // times played
+    uint32_t lastSeed = 0;   // the pattern of the last play
 
     void Play();
+    // A shake is running.
+    bool IsShaking() const;
+
+private:
+    engine::Tween running_;  // the shake in progress
 };
 
 class SolvaneShakeEffects : public engine::Component {

@@ -1,6 +1,7 @@
 #include "game/look/Star.h"
 
 #include "game/board/GameView.h"
+#include "game/look/EffectPresets.h"
 #include "game/look/MeshRenderer.h"
 #include "game/look/ParticleEffect.h"
 
@@ -34,9 +35,8 @@ void Star::Awake() {
     }
     mr_->material = OffMat;
     if (!StarOnEffect) {
-        engine::SceneObject& o = engine::SceneObject::Create("StarOnEffect", &Owner());
-        (void)o.SetParent(&Owner(), false);  // a new child: never refused
-        StarOnEffect = engine::Ref<ParticleEffect>(&o.AddComponent<ParticleEffect>());
+        StarOnEffect = engine::Ref<ParticleEffect>(&EffectPresets::MakeEffect(Owner(), "StarOnEffect", &EffectPresets::StarOn));
+        StarOnEffect->startColor = OnMat.GetColor("_BaseColor", OnMat.color);
     }
 }
 

@@ -11,6 +11,8 @@
 
 #include "game/board/LightSource.h"
 
+#include "game/look/ParticleEffect.h"
+
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
 #include "engine/render/Material.h"
@@ -18,7 +20,6 @@
 namespace Solvane {
 
 class MeshRenderer;
-class ParticleEffect;
 
 class Star : public engine::Component, public LightReceiver {
 public:

@@ -32,3 +32,30 @@ TEST(Quat, SlerpHalfwayAndAngle) {
     EXPECT_NEAR(Angle(a, b), 90.0f, 1e-3f);
     EXPECT_NEAR(Slerp(a, b, 0.5f).EulerAngles().z, 45.0f, 1e-3f);
 }
+
+TEST(Quat, LookRotationPointsLocalZAlongForwardAndLeansYToUp) {
+    struct Case { Vec3 forward, up; };
+    const Case cases[] = {
+        {{0, 0, 1}, {0, 1, 0}},   // identity
+        {{1, 0, 0}, {0, 0, -1}},  // a spark on the level plane facing +x
+        {{0.6f, -0.8f, 0}, {0, 0, -1}},
+        {{0, 0, -1}, {0, 1, 0}},  // turned round
+        {{1, 2, 3}, {0, 1, 0}},
+        {{0, 1, 0}, {0, 1, 0}},   // up along forward: any perpendicular up
+    };
+    for (const Case& c : cases) {
+        const Quat q = Quat::LookRotation(c.forward, c.up);
+        const Vec3 f = c.forward / std::sqrt(Dot(c.forward, c.forward));
+        ExpectNear(q * Vec3::Forward(), f);
+        const Vec3 y = q * Vec3::Up();
+        EXPECT_NEAR(Dot(y, f), 0, 1e-4f);
+        if (std::fabs(Dot(c.up, f)) < 0.99f) {
+            EXPECT_GT(Dot(y, c.up), 0);
+        }
+        const Vec3 x = q * Vec3::Right();
+        EXPECT_NEAR(Dot(x, x), 1, 1e-4f);  // still a rotation
+        ExpectNear(Cross(y, f), x);       // and the same handedness as the axes
+    }
+    ExpectNear(Quat::LookRotation({0, 0, 1}) * Vec3{1, 2, 3}, {1, 2, 3});
+    ExpectNear(Quat::LookRotation({0, 0, 0}) * Vec3{1, 2, 3}, {1, 2, 3});  // no direction: identity
+}
