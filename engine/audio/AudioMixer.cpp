@@ -1,4 +1,5 @@
-// AudioMixer.cpp: groups, sources and the mixing loop (linear-interpolated resampling).
+// AudioMixer.cpp: groups, sources, the mixing loop (linear-interpolated resampling, gain glides,
+// loop fades) and the limiter.
 #include "engine/audio/AudioMixer.h"
 
 #include <algorithm>
@@ -28,8 +29,17 @@ float MixerGroup::GainLocked() const {
 
 std::shared_ptr<const AudioClip> AudioSource::Clip() const { Lock l(mixer_->mutex_); return clip_; }
 
+void AudioSource::BeginTailLocked() {
+    if (!playing_ || paused_ || !loop_ || !clip_ || appliedGain_ <= 0) return;
+    tailPosition_ = position_;
+    tailGain_ = appliedGain_;
+    tailFrames_ = mixer_->DeclickFramesLocked();
+}
+
 void AudioSource::SetClip(std::shared_ptr<const AudioClip> clip) {
     Lock l(mixer_->mutex_);
+    tailFrames_ = 0;  // the old clip's fade cannot outlive it
+    appliedGain_ = -1;
     clip_ = std::move(clip);
     playing_ = false;
     paused_ = false;
@@ -58,6 +68,7 @@ void AudioSource::SetLoop(bool loop) { Lock l(mixer_->mutex_); loop_ = loop; }
 
 void AudioSource::Play() {
     Lock l(mixer_->mutex_);
+    BeginTailLocked();
     position_ = 0;
     paused_ = false;
     playing_ = clip_ && clip_->Frames() > 0;
@@ -65,6 +76,8 @@ void AudioSource::Play() {
 
 void AudioSource::Stop() {
     Lock l(mixer_->mutex_);
+    BeginTailLocked();
+    appliedGain_ = -1;
     playing_ = false;
     paused_ = false;
     position_ = 0;
@@ -122,15 +135,57 @@ int AudioMixer::PlayingCount() const {
     return n;
 }
 
+LimiterSettings AudioMixer::Limiter() const { Lock l(mutex_); return limiter_; }
+
+bool AudioMixer::SetLimiter(LimiterSettings settings) {
+    if (!(settings.ceiling > 0 && settings.ceiling <= 1) || !(settings.releaseSeconds > 0)) return false;
+    Lock l(mutex_);
+    limiter_ = settings;
+    return true;
+}
+
+float AudioMixer::LimiterGain() const { Lock l(mutex_); return limiterGain_; }
+int AudioMixer::DeclickFrames() const { Lock l(mutex_); return DeclickFramesLocked(); }
+int AudioMixer::DeclickFramesLocked() const { return std::max(1, outputRate_ / 200); }
+
 void AudioMixer::Mix(float* out, int frames) {
     if (!out || frames <= 0) return;
     std::fill(out, out + size_t(frames) * 2, 0.0f);
     Lock l(mutex_);
     // Sources nobody holds any more are dropped here (their destructor takes no lock).
     std::erase_if(sources_, [](const std::shared_ptr<AudioSource>& s) { return s.use_count() == 1; });
-    for (const auto& s : sources_)
+    for (const auto& s : sources_) {
+        if (s->tailFrames_ > 0) MixTail(*s, out, frames);
         if (s->playing_ && !s->paused_) MixSource(*s, out, frames);
-    for (size_t i = 0; i < size_t(frames) * 2; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
+    }
+    Limit(out, frames);
+}
+
+// Instant attack: a frame above the ceiling sets the gain that brings it to the ceiling, so no
+// sample ever passes it. The gain is then held while the mix keeps reaching the ceiling (so the
+// next peaks of a loud chord are not cut again) and rises back exponentially once it stops.
+// Below the ceiling with the gain recovered, the mix passes unchanged.
+void AudioMixer::Limit(float* out, int frames) {
+    const float ceiling = limiter_.ceiling;
+    const float recover = 1.0f - std::exp(-1.0f / (limiter_.releaseSeconds * float(outputRate_)));
+    const int holdFrames = outputRate_ / 20;  // 50 ms: longer than a period of any audible tone
+    float g = limiterGain_;
+    int hold = limiterHold_;
+    for (int f = 0; f < frames; ++f) {
+        float& l = out[size_t(f) * 2];
+        float& r = out[size_t(f) * 2 + 1];
+        if (!std::isfinite(l)) l = 0;
+        if (!std::isfinite(r)) r = 0;
+        const float peak = std::max(std::fabs(l), std::fabs(r));
+        if (hold > 0) --hold;
+        else if (g < 1) g = std::min(1.0f, g + (1.0f - g) * recover);
+        if (peak * g > ceiling) g = ceiling / peak;
+        if (g < 1 && peak * g > 0.9f * ceiling) hold = holdFrames;
+        l *= g;
+        r *= g;
+    }
+    limiterGain_ = g;
+    limiterHold_ = hold;
 }
 
 void AudioMixer::MixSource(AudioSource& s, float* out, int frames) {
@@ -140,7 +195,11 @@ void AudioMixer::MixSource(AudioSource& s, float* out, int frames) {
         s.playing_ = false;
         return;
     }
-    const float gain = s.volume_ * master_ * (s.group_ ? s.group_->GainLocked() : 1.0f);
+    const float target = s.volume_ * master_ * (s.group_ ? s.group_->GainLocked() : 1.0f);
+    // A new gain glides from the one last used, by at most full scale per declick time; the
+    // first buffer of a play starts at it.
+    float gain = s.appliedGain_ < 0 ? target : s.appliedGain_;
+    const float glide = (target > gain ? 1.0f : -1.0f) / float(DeclickFramesLocked());
     const double step = double(s.pitch_) * clip->sampleRate / outputRate_;
     const int ch = clip->channels;
     const float* data = clip->samples.data();
@@ -157,10 +216,12 @@ void AudioMixer::MixSource(AudioSource& s, float* out, int frames) {
             if (!s.loop_) {
                 s.playing_ = false;
                 s.position_ = 0;
+                s.appliedGain_ = -1;
                 return;
             }
             s.position_ = std::fmod(s.position_, double(n));
         }
+        if (gain != target) gain = glide > 0 ? std::min(target, gain + glide) : std::max(target, gain + glide);
         const auto i0 = size_t(s.position_);
         const auto frac = float(s.position_ - double(i0));
         for (int c = 0; c < 2; ++c) {
@@ -168,6 +229,34 @@ void AudioMixer::MixSource(AudioSource& s, float* out, int frames) {
             out[size_t(f) * 2 + size_t(c)] += gain * (a + (b - a) * frac);
         }
         s.position_ += step;
+    }
+    s.appliedGain_ = gain;
+}
+
+// The fade of a stopped or restarted loop: its old place, played on with the gain falling to 0.
+void AudioMixer::MixTail(AudioSource& s, float* out, int frames) {
+    const AudioClip* clip = s.clip_.get();
+    const size_t n = clip ? clip->Frames() : 0;
+    if (n == 0 || clip->sampleRate <= 0) {
+        s.tailFrames_ = 0;
+        return;
+    }
+    const double step = double(s.pitch_) * clip->sampleRate / outputRate_;
+    const int ch = clip->channels;
+    const float* data = clip->samples.data();
+    const float fall = s.tailGain_ / float(DeclickFramesLocked());
+    for (int f = 0; f < frames && s.tailFrames_ > 0; ++f, --s.tailFrames_) {
+        s.tailPosition_ = std::fmod(s.tailPosition_, double(n));
+        const auto i0 = size_t(s.tailPosition_);
+        const auto i1 = (i0 + 1) % n;
+        const auto frac = float(s.tailPosition_ - double(i0));
+        s.tailGain_ = std::max(0.0f, s.tailGain_ - fall);
+        for (int c = 0; c < 2; ++c) {
+            const size_t cc = size_t(c < ch ? c : 0);
+            const float a = data[i0 * size_t(ch) + cc], b = data[i1 * size_t(ch) + cc];
+            out[size_t(f) * 2 + size_t(c)] += s.tailGain_ * (a + (b - a) * frac);
+        }
+        s.tailPosition_ += step;
     }
 }
 

@@ -3,6 +3,12 @@
 // it directly. Every setter takes the mixer's lock, so sources are driven from the main thread
 // while the device mixes.
 //
+// Clicks and clipping: a playing source's gain (its volume, its groups', the master) glides to a
+// new value over a few milliseconds instead of jumping; a looping source that is stopped or
+// restarted fades out what it was playing; and the sum passes a peak limiter that turns the
+// whole mix down (instantly on a peak, slowly back) instead of flattening the waves at full
+// scale, so many sounds at once stay clean.
+//
 //   AudioMixer mixer(48000);
 //   MixerGroup* sfx = mixer.CreateGroup("Sounds");
 //   auto src = mixer.CreateSource(sfx);
@@ -89,6 +95,20 @@ private:
     bool playing_ = false;
     bool paused_ = false;
     double position_ = 0;  // in clip frames, fractional
+    float appliedGain_ = -1;  // gain the last mixed frame used; < 0 before the first
+    // The fade of what a looping source played when it was stopped or restarted.
+    double tailPosition_ = 0;
+    float tailGain_ = 0;
+    int tailFrames_ = 0;  // frames of the fade still to mix
+    // Starts the fade-out of the current sound (a looping one that is playing; lock held).
+    void BeginTailLocked();
+};
+
+// The mix's peak limiter: the gain falls at once to keep every sample under the ceiling, holds
+// while the mix keeps reaching it, and recovers with the release time.
+struct LimiterSettings {
+    float ceiling = 0.95f;      // highest output magnitude
+    float releaseSeconds = 0.25f; // time to recover most of a reduction
 };
 
 class AudioMixer {
@@ -117,17 +137,32 @@ public:
     int PlayingCount() const;
 
     // Adds every playing source into `out` (stereo interleaved, `frames` frames, cleared first)
-    // and advances them; the result is clamped to [-1, 1].
+    // and advances them; the sum goes through the limiter, so no sample exceeds its ceiling.
     void Mix(float* out, int frames);
+
+    // The limiter's settings (a ceiling outside (0, 1] or a non-positive release is refused).
+    LimiterSettings Limiter() const;
+    [[nodiscard]] bool SetLimiter(LimiterSettings settings);
+    // The limiter's gain now (1: no reduction).
+    float LimiterGain() const;
+
+    // Frames over which a gain change glides and a stopped loop fades (5 ms).
+    int DeclickFrames() const;
 
 private:
     friend class MixerGroup;
     friend class AudioSource;
     void MixSource(AudioSource& s, float* out, int frames);
+    void MixTail(AudioSource& s, float* out, int frames);
+    void Limit(float* out, int frames);
+    int DeclickFramesLocked() const;
 
     mutable std::mutex mutex_;
     int outputRate_;
     float master_ = 1;
+    LimiterSettings limiter_;
+    float limiterGain_ = 1;
+    int limiterHold_ = 0;  // frames the gain is still held before it recovers
     std::vector<std::unique_ptr<MixerGroup>> groups_;
     std::vector<std::shared_ptr<AudioSource>> sources_;
 };

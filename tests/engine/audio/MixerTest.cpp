@@ -48,12 +48,13 @@ TEST(Mixer, GainIsSourceTimesGroupChainTimesMaster) {
     EXPECT_EQ(m.FindGroup("Sounds"), sounds);
     EXPECT_EQ(m.FindGroup("Nope"), nullptr);
 
-    master->SetMuted(true);  // a muted parent silences its children
+    master->SetMuted(true);  // a muted parent silences its children (after the gain's glide)
+    MixFrames(m, m.DeclickFrames());
     for (float v : MixFrames(m, 8)) EXPECT_EQ(v, 0.0f);
     EXPECT_TRUE(src->IsPlaying());  // muted sources keep their place
 }
 
-TEST(Mixer, SourcesSumAndTheResultIsClamped) {
+TEST(Mixer, SourcesSumAndALoudSumIsLimitedToTheCeiling) {
     AudioMixer m;
     auto a = m.CreateSource(), b = m.CreateSource();
     a->SetClip(Clip(std::vector<float>(16, 0.25f)));
@@ -61,9 +62,10 @@ TEST(Mixer, SourcesSumAndTheResultIsClamped) {
     a->Play();
     b->Play();
     EXPECT_NEAR(MixFrames(m, 4)[0], 0.75f, 1e-6);
+    EXPECT_EQ(m.LimiterGain(), 1.0f);  // a sum under the ceiling passes as it is
     b->SetClip(Clip(std::vector<float>(16, 0.9f)));
     b->Play();
-    EXPECT_EQ(MixFrames(m, 4)[1], 1.0f);
+    EXPECT_NEAR(MixFrames(m, 4)[1], m.Limiter().ceiling, 1e-6);
 }
 
 TEST(Mixer, MonoFeedsBothChannelsAndStereoKeepsThem) {
@@ -135,6 +137,8 @@ TEST(Mixer, LoopingWrapsIncludingBetweenInterpolatedFrames) {
     for (int i = 0; i < 10; ++i) EXPECT_NEAR(out[size_t(i) * 2], want[i], 1e-6);
     // Half speed: between the last frame and the first, the loop interpolates across the seam.
     src->SetPitch(0.5f);
+    src->Stop();  // past the fade of the stopped loop
+    MixFrames(m, m.DeclickFrames());
     src->Play();
     out = MixFrames(m, 8);
     EXPECT_NEAR(out[7 * 2], (0.4f + 0.1f) / 2, 1e-6);
