@@ -37,10 +37,12 @@ void AlertDialogPresenter::OnDestroy() {
         engine::NativeAlert::SetPresenter({});
         Installed().Reset();
     }
+    // No button was pressed: -1, which no caller reads as its "yes" (a first button would be the
+    // right-hand, accepting one of a two-button alert on Android).
     std::deque<Item> waiting;
     waiting.swap(queue_);
     for (Item& item : waiting)
-        if (item.answer) item.answer(0);
+        if (item.answer) item.answer(-1);
 }
 
 void AlertDialogPresenter::ShowNext() {

@@ -1,10 +1,11 @@
 // AlertDialog.h: the platform's native alerts shown as an in-game dialog in the window.
 //
 // While it lives, the presenter takes every engine::NativeAlert: alerts queue and show one at a
-// time in `Dialog` (a layout with a "Title" and a "Message" text and a "Buttons" row holding an
-// inactive "ButtonTemplate" with a "Label"), one cloned button per choice; a press hides the
-// dialog, answers with that button's index and shows the next alert. When the presenter goes,
-// alerts still waiting are answered with their first button, so no caller waits for ever.
+// time in `Dialog` (a layout whose "Panel" holds a "Title" and a "Message" text and a "Buttons"
+// row with an inactive "ButtonTemplate" carrying a "Label"), one cloned button per choice; a
+// press hides the dialog, answers with that button's index and shows the next alert. When the
+// presenter goes, alerts still waiting are answered with -1 (no button pressed), so no caller
+// waits for ever and none takes it for a choice.
 // Main thread.
 #pragma once
 
