@@ -6,6 +6,9 @@
 #include "game/board/LightAffectors.h"
 #include "game/board/LightCollector.h"
 #include "game/board/LightSource.h"
+#include "game/board/Rail.h"
+
+#include "engine/input/Selectable.h"
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Layers.h"
@@ -125,8 +128,20 @@ void RegisterBoardComponents() {
     reg.Register<DragableWithRuler>("DragableWithRuler")
         .Field("item_code", &DragableWithRuler::item_code)
         .Field("IsInteractive", &DragableWithRuler::IsInteractive)
+        .Field("AllowRotates", &DragableWithRuler::AllowRotates)
         .Field("AllowMoves", &DragableWithRuler::AllowMoves)
-        .Field("AllowRotates", &DragableWithRuler::AllowRotates);
+        .Field("SingleAxisMove", &DragableWithRuler::SingleAxisMove)
+        .Field("ZPosOffset", &DragableWithRuler::ZPosOffset)
+        .Field("Snap", &DragableWithRuler::Snap)
+        .Field("Track", &DragableWithRuler::Track)
+        .Field("Platform", &DragableWithRuler::Platform);
+    // The touch package's selectable: what a finger must touch to pick the piece.
+    reg.Register<engine::input::Selectable>("Selectable")
+        .EnumField("Shape", &engine::input::Selectable::Shape, {{"Circle", 0}, {"Box", 1}, {"Everywhere", 2}, {"None", 3}})
+        .Field("Radius", &engine::input::Selectable::Radius)
+        .Field("Size", &engine::input::Selectable::Size)
+        .Field("Offset", &engine::input::Selectable::Offset)
+        .Field("Priority", &engine::input::Selectable::Priority);
 }
 
 void ApplyColorChange(ColorID colorId, engine::SceneObject& piece) {

@@ -11,4 +11,6 @@ bool State::SnapRotateDefault() { return GameConf().snap_rotate_default; }
 bool State::SnapGridDefault() { return GameConf().snap_grid_default; }
 bool State::BloomDefault() { return GameConf().pp_hdr; }
 
+State* CurrentState() { return dynamic_cast<State*>(Zantic::Zanlib::StateBase::GetRootState()); }
+
 } // namespace Solvane

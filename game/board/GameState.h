@@ -44,4 +44,7 @@ private:
     static bool BloomDefault();
 };
 
+// The run's root state when it is the game's, else null (tools and tests without one).
+State* CurrentState();
+
 } // namespace Solvane

@@ -10,6 +10,7 @@
 #include "game/board/LightSource.h"
 #include "game/board/Lines2.h"
 #include "game/flow/DeepLinkHandlers.h"
+#include "game/flow/GameBoardHost.h"
 #include "game/flow/IScreenManager.h"
 #include "game/flow/LevelLoader.h"
 #include "game/flow/StarsSystem.h"
@@ -140,7 +141,7 @@ std::vector<engine::SceneObject*> Game::GetAllGameElements(bool staticElements) 
     std::set<engine::SceneObject*> seen;
     for (DragableWithRuler* d : engine::FindObjectsOfType<DragableWithRuler>(false)) {
         if (!d->Enabled() || !d->Owner().ActiveSelf() || d->IsDestroying()) continue;
-        if (!staticElements && !d->IsInteractiveNow) continue;
+        if (!staticElements && !d->IsInteractiveNow()) continue;
         if (seen.insert(&d->Owner()).second) out.push_back(&d->Owner());
     }
     return out;
@@ -217,6 +218,9 @@ void Game::SingletonAwake() {
     loader_ = engine::FindObjectOfType<LevelLoader>(true);
     (void)Serializer();
     SetInteractiveFlag(true);
+    // The pieces ask the controller through the board's host while it lives.
+    boardHost_ = std::make_shared<GameBoardHost>(*this);
+    BoardHost::Install(boardHost_.get());
     if (GameConf().playground) ZanticAnalytics::Info("special.pg_available");
     if (State* state = RootState()) {
         SetBloom(state->BloomActive.Value());
@@ -237,6 +241,7 @@ void Game::Start() {
 
 void Game::OnDestroy() {
     if (!IsInstance()) return;
+    if (&BoardHost::Current() == boardHost_.get()) BoardHost::Install(nullptr);
     if (State* state = RootState()) state->BloomActive.OnChange.Unsubscribe(bloomSub_);
     Zantic::Zanlib::AdsFacade::Current().OnVideoAdAboutToShow.Unsubscribe(adShowSub_);
     GameDeepLinks::OpenSharedBoard = nullptr;

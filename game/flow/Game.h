@@ -29,6 +29,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -40,6 +41,7 @@ class SceneObject;
 
 namespace Solvane {
 
+class IBoardHost;
 class LevelLoader;
 class LevelSerializer;
 
@@ -243,6 +245,7 @@ private:
     int solIndex_ = 0;
     std::string solLevelName_;
     uint64_t bloomSub_ = 0;                   // State.BloomActive change subscription
+    std::shared_ptr<IBoardHost> boardHost_;   // the pieces' view of this controller (installed)
     static inline bool bloomEnabled_ = false; // the last SetBloom
     uint64_t adShowSub_ = 0;                  // the ad facade's about-to-show subscription
 };

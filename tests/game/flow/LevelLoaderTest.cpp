@@ -130,7 +130,7 @@ TEST_F(SceneNamesTest, ALevelScriptTurnsItsLevelAndFixesItsDisabledPieces) {
     auto* piece = engine::World::Current().Find("Piece")->GetComponent<Solvane::DragableWithRuler>();
     EXPECT_TRUE(piece->Enabled());
     EXPECT_FALSE(piece->IsInteractive);
-    EXPECT_FALSE(piece->IsInteractiveNow);
+    EXPECT_FALSE(piece->IsInteractiveNow());
 }
 
 // Every name of a shipped map: loaded and won by its stored solution, or reported at start-up.
