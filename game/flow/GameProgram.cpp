@@ -3,6 +3,7 @@
 #include "game/flow/Keyboard.h"
 #include "game/flow/StandInScreens.h"
 #include "game/flow/Z.h"
+#include "game/input/BoardInput.h"
 #include "game/screens/WindowUI.h"
 
 #include "framework/boot/ZBase.h"
@@ -14,6 +15,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/platform/AssetsFolder.h"
+#include "engine/platform/SaveGameStore.h"
 
 namespace Solvane {
 
@@ -27,6 +29,7 @@ GameProgram::GameProgram(GameProgramOptions options) {
     engine::EngineConfig config;
     config.fixedDelta = options.fixedDelta;
     engine_ = std::make_unique<engine::Engine>(config);  // runs Z::EssentialInit
+    InstallBoardInput(*engine_);  // fingers are taken at the start of every frame
     Z::BuildFirstScene(engine_->GetWorld());
     // Before the first frame, so the start-up finds the privacy notice it awaits.
     if (options.windowUI) (void)BuildWindowUI();
@@ -47,6 +50,8 @@ StandInScreens* GameProgram::Screens() const { return engine::FindObjectOfType<S
 void GameProgram::Step() {
     engine_->Step();
     saver_->Tick(engine::Time::RealtimeSinceStartup());
+    // Poses stored by a closed level's pieces reach the disk in the frame they were stored.
+    if (engine::SaveGameStore::Main().Dirty()) (void)engine::SaveGameStore::Main().Flush();  // a failed write is logged; values stay
     Keyboard::EndFrame();
 }
 
@@ -61,6 +66,7 @@ void GameProgram::Quit(const std::string& source, const std::function<void()>& p
     }
     if (!engine_->HasQuit()) engine_->Quit();
     saver_->OnApplicationQuit();
+    (void)engine::SaveGameStore::Main().Flush();  // a failed write is logged
     quitDone_ = true;
 }
 

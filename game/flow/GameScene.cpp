@@ -7,6 +7,7 @@
 #include "game/flow/RankUpSystem.h"
 #include "game/flow/StandInScreens.h"
 #include "game/flow/StarsSystem.h"
+#include "game/input/PlaneScript.h"
 #include "game/look/GravLensing.h"
 #include "game/look/Lines2Renderer.h"
 #include "game/look/LookComponents.h"
@@ -42,6 +43,7 @@ void BuildGameObjects(engine::World& world, engine::SceneObject& gameRoot) {
     world.CreateObject("Stars", &gameRoot).AddComponent<SolvaneStarsSystem>();
     world.CreateObject("Ranks", &gameRoot).AddComponent<SolvaneRankUpSystem>();
     world.CreateObject("Controller", &gameRoot).AddComponent<Game>();
+    PlaneScript::Create(&gameRoot);  // touches on no piece act on the selected one
     engine::SceneObject& beams = world.CreateObject("Beams", &gameRoot);
     beams.AddComponent<Lines2Renderer>();
     beams.AddComponent<SolvaneShakeEffects>();
