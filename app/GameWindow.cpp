@@ -6,11 +6,15 @@
 #include "game/flow/GameProgram.h"
 #include "game/flow/Keyboard.h"
 #include "game/flow/StandInScreens.h"
+#include "game/input/BoardInput.h"
 #include "game/look/LevelView.h"
 #include "game/screens/WindowUI.h"
 
 #include "engine/render/Font.h"
+#include "engine/sdlinput/SdlTouchInput.h"
 #include "framework/admin/AdminConsoleHost.h"
+#include "framework/state/InfraState.h"
+#include "engine/core/Time.h"
 #include "engine/render/Image.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/EventSystem.h"
@@ -19,6 +23,7 @@
 
 #include <SDL.h>
 
+#include <cstdio>
 #include <limits>
 #include <memory>
 
@@ -41,14 +46,17 @@ char KeyOf(const SDL_KeyboardEvent& key) {
 // ---- The frame's parts ----
 
 // Events: false when the player asked to quit. The admin console sees every event first and
-// keeps those it takes while open; the UI gets the pointer and text events next. While the
-// privacy notice is up, keys go to it alone (Enter closes it).
-bool PumpEvents(Solvane::StandInScreens* screens, Zantic::Zanlib::AdminConsoleHost& console, SDL_Window* window) {
+// keeps those it takes while open; pointer events go to the UI when they begin over one of its
+// elements, else to the board's fingers (SdlTouchInput.h); the UI gets the text events next.
+// While the privacy notice is up, keys go to it alone (Enter closes it).
+bool PumpEvents(Solvane::StandInScreens* screens, Zantic::Zanlib::AdminConsoleHost& console,
+                engine::input::SdlTouchInput& pointers, SDL_Window* window) {
     bool keepOn = true;
     SDL_Event ev;
     while (SDL_PollEvent(&ev)) {
         if (ev.type == SDL_QUIT) keepOn = false;
         if (console.ProcessEvent(ev)) continue;
+        if (pointers.Feed(ev, window)) continue;
         (void)engine::ui::FeedSdlEvent(ev, window);  // a key may still mean something to the game
         if (ev.type != SDL_KEYDOWN || ev.key.repeat) continue;
         if (ev.key.keysym.sym == SDLK_ESCAPE) {
@@ -102,9 +110,11 @@ int RunGameWindow(const CommandLine& cmd) {
     auto pace = [] { SDL_Delay(16); };
     const int limit = frames ? *frames : std::numeric_limits<int>::max();
     Zantic::Zanlib::AdminConsoleHost console;  // the developers' console over the game
+    engine::input::SdlTouchInput pointers;      // the mouse and touches: the UI's, else the board's
     uint64_t lastTicks = SDL_GetTicks64();
     for (int n = 0; n < limit && !run.HasQuit(); ++n) {
-        if (!PumpEvents(run.Screens(), console, renderer->Window())) break;
+        Solvane::SetBoardViewport(renderer->OutputSize());
+        if (!PumpEvents(run.Screens(), console, pointers, renderer->Window())) break;
         run.Step();
         engine::ui::SyncSdlTextInput();
         Render(*renderer, ui, run.GetEngine().GetWorld(), font.font.get(), run.Screens());
@@ -116,6 +126,11 @@ int RunGameWindow(const CommandLine& cmd) {
     }
     run.Quit("window", pace);
     Solvane::Game::ReadScreen = nullptr;
+    // Where the run left the game, as the headless run reports it (the window tests read it).
+    const auto* infra = Zantic::Zanlib::InfraState::Instance;
+    std::printf("{\"frames\":%lld,\"level_set\":%d,\"level\":%d,\"levels_won\":%d}\n",
+                static_cast<long long>(engine::Time::FrameCount()), infra ? infra->ActiveLevelSetNum.Value() : 0,
+                infra ? infra->ActiveLevelSetLevelNum.Value() : 0, infra ? infra->WinLevelCount.Value() : 0);
     return kExitOk;
 }
 
