@@ -3,6 +3,7 @@
 #include "app/RunSetup.h"
 
 #include "engine/core/Time.h"
+#include "engine/input/ScriptedInput.h"
 #include "framework/analytics/BeaconSender.h"
 #include "framework/state/InfraState.h"
 #include "game/flow/GameProgram.h"
@@ -11,6 +12,9 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <limits>
 #include <thread>
 
@@ -25,6 +29,22 @@ const auto kProcessStart = std::chrono::steady_clock::now();
 std::atomic<bool> gQuitSignal{false};
 void OnQuitSignal(int) { gQuitSignal = true; }
 
+// Largest touch script read (a script of every frame of an hour is far smaller).
+constexpr std::uintmax_t kMaxTouchScriptBytes = 4u << 20;
+
+// The touch script of --touch, or the reason it cannot be played.
+engine::Result<engine::input::ScriptedInput, std::string> ReadTouchScript(const std::string& path) {
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(path, ec);
+    if (ec) return engine::Refuse(std::string("--touch: cannot read " + path));
+    if (size > kMaxTouchScriptBytes) return engine::Refuse(std::string("--touch: " + path + " is larger than 4 MiB"));
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    if (!in) return engine::Refuse(std::string("--touch: cannot read " + path));
+    return engine::input::ScriptedInput::Parse(text.str());
+}
+
 double SecondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
@@ -34,8 +54,8 @@ double SecondsSince(std::chrono::steady_clock::time_point start) {
 const CommandSpec& HeadlessSpec() {
     static const CommandSpec spec{"--headless",
                                   {},
-                                  {{"--frames", true}, {"--data-dir", true}, {"--link", true}, {"--autoplay", false}},
-                                  "solvane --headless [--frames N] [--data-dir D] [--link URL] [--autoplay]"};
+                                  {{"--frames", true}, {"--data-dir", true}, {"--link", true}, {"--autoplay", false}, {"--touch", true}},
+                                  "solvane --headless [--frames N] [--data-dir D] [--link URL] [--autoplay] [--touch SCRIPT]"};
     return spec;
 }
 
@@ -48,6 +68,14 @@ int RunHeadless(const CommandLine& cmd) {
         auto n = args->IntValue("--frames", 0, 0, std::numeric_limits<int>::max());
         if (!n) return BadInput("--headless", n.Error());
         frames = *n;
+    }
+
+    // --touch SCRIPT: scripted fingers play on the board, one script frame per frame.
+    std::optional<engine::input::ScriptedInput> touch;
+    if (std::optional<std::string> path = args->Value("--touch")) {
+        auto script = ReadTouchScript(*path);
+        if (!script) return BadInput("--headless", script.Error());
+        touch = std::move(script.Value());
     }
 
     if (std::optional<std::string> failed = PrepareRun(cmd)) return BadInput(*failed);
@@ -68,6 +96,7 @@ int RunHeadless(const CommandLine& cmd) {
     std::signal(SIGINT, &OnQuitSignal);
     std::signal(SIGTERM, &OnQuitSignal);
     for (int n = 0; n < limit && !run.HasQuit() && !gQuitSignal; ++n) {
+        if (touch) touch->Tick();
         run.Step();
         pace();
     }

@@ -3,7 +3,8 @@
 // --link opens the app with a deep link; SIGINT or SIGTERM quits in order. Runs the engine's frame loop
 // without a window, keeps the prefs store on disk, and quits cleanly. It plays the game's flow (the
 // active level of the level map); --autoplay stands in for the player (each level solved by its
-// stored solution, each screen's main action taken). Prints {"frames", "first_frame_s",
+// stored solution, each screen's main action taken); --touch SCRIPT plays scripted fingers on the
+// board (engine/input/ScriptedInput.h gives the form), one script frame per frame. Prints {"frames", "first_frame_s",
 // "beacons_queued", "level_set", "level", "levels_won"}.
 #pragma once
 
