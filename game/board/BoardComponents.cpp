@@ -135,8 +135,9 @@ void RegisterBoardComponents() {
         .Field("Snap", &DragableWithRuler::Snap)
         .Field("Track", &DragableWithRuler::Track)
         .Field("Platform", &DragableWithRuler::Platform);
-    // The touch package's selectable: what a finger must touch to pick the piece.
-    reg.Register<engine::input::Selectable>("Selectable")
+    // The touch package's selectable: what a finger must touch to pick the piece (named apart
+    // from the UI's Selectable, the controls' base).
+    reg.Register<engine::input::Selectable>("TouchSelectable")
         .EnumField("Shape", &engine::input::Selectable::Shape, {{"Circle", 0}, {"Box", 1}, {"Everywhere", 2}, {"None", 3}})
         .Field("Radius", &engine::input::Selectable::Radius)
         .Field("Size", &engine::input::Selectable::Size)
