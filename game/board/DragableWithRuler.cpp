@@ -163,12 +163,16 @@ float DragableWithRuler::CurrentZ() const {
     return Zantic::Zanlib::MathUtils::Clamp0360(GetTransform().Rotation().EulerAngles().z);
 }
 
+void DragableWithRuler::BindSelectable() {
+    auto* s = GetComponent<engine::input::Selectable>();
+    if (!s) return;
+    selectable_ = engine::Ref<engine::input::Selectable>(s);
+    selectSub_ = s->OnSelected.Subscribe([this](Finger*) { OnSelect(); });
+    deselectSub_ = s->OnDeselected.Subscribe([this] { OnDeselect(); });
+}
+
 void DragableWithRuler::Awake() {
-    if (auto* s = GetComponent<engine::input::Selectable>()) {
-        selectable_ = engine::Ref<engine::input::Selectable>(s);
-        selectSub_ = s->OnSelected.Subscribe([this](Finger*) { OnSelect(); });
-        deselectSub_ = s->OnDeselected.Subscribe([this] { OnDeselect(); });
-    }
+    BindSelectable();
     // A piece never contains another piece.
     for (DragableWithRuler* inner : Owner().GetComponentsInChildren<DragableWithRuler>(true))
         if (&inner->Owner() != &Owner()) engine::Destroy(inner);
@@ -232,6 +236,8 @@ void DragableWithRuler::OnDestroy() {
 
 void DragableWithRuler::Update() {
     moveDone = false;
+    // A selectable added after creation (the sandbox, a level that makes a piece touchable).
+    if (!selectable_.Get()) BindSelectable();
     if (engine::input::Selectable* s = selectable_.Get(); s && s->IsSelected()) HandleMoveRotateAsSelected(s->SelectingFingers());
     TrackRuler(false);
     if (IPlatform* platform = Platform.Get(); platform && !platform->AllowsInteraction())

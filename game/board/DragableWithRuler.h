@@ -192,6 +192,8 @@ protected:
     void OnDestroy() override;
 
 private:
+    // Takes the object's selectable, if it has one, and listens to its notices.
+    void BindSelectable();
     // Places the ruler on the piece and tells it whether the step was a precision step.
     void TrackRuler(bool isPrecision);
     bool AcceptsSelection() const;
