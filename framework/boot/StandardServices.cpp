@@ -26,6 +26,7 @@
 #include "framework/state/InfraState.h"
 #include "framework/state/LevelMapManager.h"
 #include "framework/state/RCBase.h"
+#include "framework/ui/UIHooks.h"
 
 #include <mutex>
 
@@ -192,6 +193,36 @@ void InstallStandardHooks() {
 
     // The console's data wipe and "Close to apply changes" end the run through the orderly quit.
     AdminCanvas::PlatformHooks().quit = [](const std::string& source) { ZBase::Quit(source); };
+
+    InstallUIHooks();
+}
+
+// ---- What the windows and store review ask of the hub ----
+
+namespace {
+// A subscription to one of the hub's notices, ended by the returned call (a no-op once the hub
+// is gone, since it takes its subscribers with it).
+Unsubscribe SubscribeToHub(engine::Event<> GameCentral::*notice, std::function<void()> action) {
+    GameCentral* hub = GameCentral::Get();
+    if (!hub) return {};
+    const engine::EventId id = (hub->*notice).Subscribe(std::move(action));
+    engine::Ref<GameCentral> h(hub);
+    return [h, notice, id] {
+        if (GameCentral* g = h.Get()) (void)(g->*notice).Unsubscribe(id);
+    };
+}
+} // namespace
+
+void InstallUIHooks() {
+    UIHooks u;
+    u.gameRewarded = [](const std::string& source) -> engine::Task<bool> {
+        if (GameCentral* hub = GameCentral::Get()) return hub->Game_Rewarded(source);
+        return engine::Task<bool>::FromResult(false);
+    };
+    u.onLevelWon = [](std::function<void()> action) { return SubscribeToHub(&GameCentral::OnLevelWon, std::move(action)); };
+    u.onLevelReady = [](std::function<void()> action) { return SubscribeToHub(&GameCentral::OnLevelReady, std::move(action)); };
+    // The ad-finished notice and the ad view count stay unset (neutral) until an ad system exists.
+    UIHooks::Install(std::move(u));
 }
 
 } // namespace Zantic::Zanlib

@@ -13,5 +13,8 @@ ServiceCatalog StandardServiceCatalog();
 // identity, hosts, configuration, frame statistics, log store, attribution, opening link,
 // privacy gate, the external fan-out and the console's quit.
 void InstallStandardHooks();
+// The windows' and store review's hooks into the hub (rewarded videos, level won and ready); part
+// of InstallStandardHooks.
+void InstallUIHooks();
 
 } // namespace Zantic::Zanlib

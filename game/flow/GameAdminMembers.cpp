@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "framework/admin/AdminCanvas.h"
 #include "framework/ads/IAdsFacade.h"
+#include "framework/ui/StoreReviewSystem.h"
 
 namespace Solvane {
 
@@ -26,8 +27,11 @@ void ShowVideo(AdType type) {
 }
 
 void RequestRating(bool ownDialog) {
-    engine::Log::Info(std::string("admin: rating request (") + (ownDialog ? "the game's own dialog" : "the platform's prompt") +
-                      "); no store-review system in this build");
+    engine::Log::Info(std::string("admin: rating request (") + (ownDialog ? "the game's own dialog" : "the platform's prompt") + ")");
+    if (StoreReviewSystem* review = StoreReviewSystem::instance.Get()) {
+        engine::Task<bool> asked = review->RequestRatingIfNeeded(ownDialog, true);
+        (void)asked;  // fire and forget: store review reports its own road
+    }
 }
 
 } // namespace

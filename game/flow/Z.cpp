@@ -17,6 +17,9 @@
 #include "framework/boot/ZanlibInfraServiceManager.h"
 #include "framework/device/AppInfo.h"
 #include "framework/device/PrivacySystem.h"
+#include "framework/ui/FPSDisplay.h"
+#include "framework/ui/FrameworkUIComponents.h"
+#include "framework/ui/StoreReviewSystem.h"
 #include "game/flow/DeepLinkHandlers.h"
 #include "game/flow/FrameMarkers.h"
 #include "game/flow/GameScene.h"
@@ -71,6 +74,7 @@ void Z::Register() {
     done = true;
     RegisterStartupComponents();
     RegisterFrameMarkers();
+    RegisterFrameworkUIComponents();
     auto& registry = engine::ComponentRegistry::Instance();
     if (!registry.Find<Z>()) registry.Register<Z>("Z").Field("LogsDisplayTemplate", &Z::LogsDisplayTemplate);
     if (!registry.Find<PrivacySystemHost>()) registry.Register<PrivacySystemHost>("PrivacySystem");
@@ -92,6 +96,8 @@ void Z::BuildFirstScene(engine::World& world) {
         world.CreateObject("GameCentral", &root).AddComponent<GameCentral>();
         world.CreateObject("GameClock", &root).AddComponent<GameClock>();
         world.CreateObject("AdminCanvas", &root).AddComponent<AdminCanvas>();
+        world.CreateObject("StoreReviewSystem", &root).AddComponent<StoreReviewSystem>();
+        world.CreateObject("FPSCounter", &root).AddComponent<FPSCounter>();
         engine::SceneObject& game = world.CreateObject("Game", nullptr, &scene);
         world.CreateObject("FrameStart", &game).AddComponent<FrameStart>();
         BuildGameObjects(world, game);

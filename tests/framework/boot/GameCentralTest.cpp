@@ -1,6 +1,7 @@
 #include "framework/analytics/IdleServices.h"
 #include "framework/boot/GameCentral.h"
 #include "framework/boot/StandardServices.h"
+#include "framework/ui/UIHooks.h"
 
 #include "engine/platform/Reachability.h"
 #include "tests/framework/boot/StartupTestSupport.h"
@@ -201,3 +202,33 @@ TEST_F(GameCentralTest, ASecondHubDestroysItselfAndRegistersNothing) {
 }
 
 } // namespace
+
+TEST_F(GameCentralTest, WindowsReachTheHubThroughTheUIHooksAndTheirSubscriptionsEnd) {
+    GameCentral& hub = Hub();
+    RecordingSystem a("A", calls_);
+    a.reward = false;
+    hub.Register(&a);
+    InstallUIHooks();
+    const UIHooks& hooks = UIHooks::Current();
+    ASSERT_TRUE(hooks.gameRewarded && hooks.onLevelWon && hooks.onLevelReady);
+
+    engine::Task<bool> watched = hooks.gameRewarded("window");
+    ASSERT_TRUE(watched.IsCompleted());
+    EXPECT_FALSE(watched.Result());  // the hub's answer: the system declined
+    EXPECT_EQ(calls_, std::vector<std::string>{"A:Game_Rewarded(window)"});
+
+    int won = 0, ready = 0;
+    Unsubscribe endWon = hooks.onLevelWon([&] { ++won; });
+    Unsubscribe endReady = hooks.onLevelReady([&] { ++ready; });
+    hub.Level_Ready(true);
+    hub.Level_Won(Json{{"score", 1}});
+    EXPECT_EQ(won, 1);
+    EXPECT_EQ(ready, 1);
+    endWon();
+    endReady();
+    hub.Level_Ready(true);
+    hub.Level_Won(Json{{"score", 1}});
+    EXPECT_EQ(won, 1);  // ended by the subscriber
+    EXPECT_EQ(ready, 1);
+    UIHooks::Reset();
+}
