@@ -37,7 +37,10 @@ GameProgram::GameProgram(GameProgramOptions options) {
     // The sounds the game plays by name; kept across scene loads as the game's systems are.
     auto& audio = engine::SceneObject::Create("AudioSystem").AddComponent<Zantic::Zanlib::AudioSystem>();
     audio.SetSounds(engine::LoadSoundManifest(engine::AssetsFolder::Path("sounds").string()));
-    if (options.openAudioDevice) (void)audio.OpenDevice();  // without a device the game runs silent (logged)
+    if (options.openAudioDevice) {
+        (void)audio.OpenDevice();  // without a device the game runs silent (logged)
+        audio.AutoPlayMusic();     // the install's track, chosen once and kept
+    }
     saver_ = std::make_unique<Zantic::Zanlib::PrefsSaver>();
 }
 
