@@ -26,6 +26,8 @@
 #include "framework/boot/GameCentral.h"
 #include "framework/device/AppInfo.h"
 #include "framework/device/AudioSystem.h"
+#include "game/look/Background.h"
+#include "game/look/SceneEffects.h"
 #include "framework/state/InfraState.h"
 #include "framework/state/StorageUtils.h"
 #include "framework/state/ZanticPrefs.h"
@@ -250,6 +252,7 @@ void Game::OnDestroy() {
 
 void Game::SetBloom(bool bloom) {
     bloomEnabled_ = bloom;
+    SwitchQuality::ApplyBloom(bloom);  // every renderer's next frame
     OnBloomChanged.Invoke(bloom);
 }
 
@@ -456,6 +459,7 @@ engine::Task<void> Game::LoadLevelInner(int levelNum, std::optional<LevelSetID> 
         Zantic::Zanlib::AdsFacade::Current().HideBanner();
     co_await CloseLevel();
     ResetLevelFlags();
+    if (BackgroundScript* background = BackgroundScript::Instance.Get()) background->LevelReady();
     bool gameOver = false;
     if (levelSet && LevelMapManager::Instance) {
         LevelMapManager& map = *LevelMapManager::Instance;

@@ -8,6 +8,7 @@
 #include "game/flow/StandInScreens.h"
 #include "game/flow/StarsSystem.h"
 #include "game/input/PlaneScript.h"
+#include "game/look/Background.h"
 #include "game/look/GravLensing.h"
 #include "game/look/Lines2Renderer.h"
 #include "game/look/LookComponents.h"
@@ -48,6 +49,7 @@ void BuildGameObjects(engine::World& world, engine::SceneObject& gameRoot) {
     beams.AddComponent<Lines2Renderer>();
     beams.AddComponent<SolvaneShakeEffects>();
     beams.AddComponent<GravLensing>();
+    AddBackground(gameRoot);
     world.CreateObject("UIManager", nullptr, gameRoot.GetScene()).AddComponent<StandInScreens>();
 }
 

@@ -5,6 +5,7 @@
 #include "game/board/GameView.h"
 #include "game/board/LightSource.h"
 #include "game/level/LevelSerializer.h"
+#include "game/look/Background.h"
 #include "game/look/GravLensing.h"
 #include "game/look/Lines2Renderer.h"
 #include "game/look/LookComponents.h"
@@ -55,6 +56,7 @@ LevelView::LevelView(std::filesystem::path templatesFolder, bool realClock) {
     beams_ = &scene_->AddComponent<Lines2Renderer>();
     scene_->AddComponent<SolvaneShakeEffects>();
     scene_->AddComponent<GravLensing>();
+    AddBackground(*scene_);
     board_ = &engine::SceneObject::Create("Board");
 }
 
@@ -92,6 +94,7 @@ void RenderLevelScene(engine::Renderer& renderer, engine::World& world) {
     const float lineScale = LevelPixelsPerUnit(renderer.TargetSize()) / kDesignPixelsPerUnit;
     // The background, the lens over it, then everything else.
     renderer.Clear(LevelView::kBackground);
+    if (BackgroundScript* bg = BackgroundScript::Instance.Get()) bg->Prepare(renderer, cam);
     RenderPass background{std::numeric_limits<int>::min(), kLensQueue - 1, lineScale};
     RenderWorld(renderer, cam, world, background);
     if (GravLensing* lens = GravLensing::instance.Get()) {

@@ -9,7 +9,9 @@
 #include "game/board/LightSource.h"
 #include "game/look/EffectPresets.h"
 #include "game/look/GlassLook.h"
+#include "game/look/Background.h"
 #include "game/look/GravLensing.h"
+#include "game/look/SceneEffects.h"
 #include "game/look/LightEffects.h"
 #include "game/look/Lines2Renderer.h"
 #include "game/look/LitPieces.h"
@@ -113,6 +115,36 @@ void RegisterLookComponents() {
         .Field("radius", &Lines2Renderer::radius)
         .Field("EmmisionMult", &Lines2Renderer::EmmisionMult);
     reg.Register<GravLensing>("GravLensing");
+    reg.Register<BackgroundScript>("BackgroundScript").Field("currBackgroundIndex", &BackgroundScript::currBackgroundIndex);
+    reg.Register<AutoFitScreen>("AutoFitScreen").Field("FixedAspect", &AutoFitScreen::FixedAspect);
+    reg.Register<SharedGameEnv>("SharedGameEnv");
+    reg.Register<SimpleEffects>("SimpleEffects")
+        .Field("RunInEditor", &SimpleEffects::RunInEditor)
+        .Field("Delay", &SimpleEffects::Delay)
+        .Field("RotateSpeed", &SimpleEffects::RotateSpeed)
+        .Field("RotateDir", &SimpleEffects::RotateDir)
+        .Field("ScaleDuration", &SimpleEffects::ScaleDuration)
+        .Field("ScaleRange", &SimpleEffects::ScaleRange)
+        .Field("ScaleOnUpdate", &SimpleEffects::ScaleOnUpdate)
+        .Field("SemiRotateAngle", &SimpleEffects::SemiRotateAngle)
+        .Field("SemiRotateDuration", &SimpleEffects::SemiRotateDuration)
+        .Field("PostShift", &SimpleEffects::PostShift)
+        .Field("PostShiftDuration", &SimpleEffects::PostShiftDuration)
+        .Field("PosShiftDoubleSided", &SimpleEffects::PosShiftDoubleSided)
+        .Field("PosShiftLoop", &SimpleEffects::PosShiftLoop)
+        .Field("FadeInDuration", &SimpleEffects::FadeInDuration);
+    reg.Register<Bumpable>("Bumpable").Field("BumpStrength", &Bumpable::BumpStrength).Field("BumpDuration", &Bumpable::BumpDuration);
+    reg.Register<Bumpable2>("Bumpable2")
+        .Field("rot_duration", &Bumpable2::rot_duration)
+        .Field("rot_strength", &Bumpable2::rot_strength)
+        .Field("rot_vibrato", &Bumpable2::rot_vibrato)
+        .Field("pos_duration", &Bumpable2::pos_duration)
+        .Field("pos_strength", &Bumpable2::pos_strength)
+        .Field("pos_vibrato", &Bumpable2::pos_vibrato);
+    reg.Register<GradientQuad>("GradientQuad").Field("colorTop", &GradientQuad::colorTop).Field("colorBottom", &GradientQuad::colorBottom);
+    reg.Register<ChildrenInCircle>("ChildrenInCircle").Field("Radius", &ChildrenInCircle::Radius).Field("Offset", &ChildrenInCircle::Offset);
+    reg.Register<SwitchQuality>("SwitchQuality");
+    reg.Register<AutoQuality>("AutoQuality").Field("MaxFrameRate", &AutoQuality::MaxFrameRate).Field("MinFrameRate", &AutoQuality::MinFrameRate);
 }
 
 // ---------------------------------------------------------------------------------------------

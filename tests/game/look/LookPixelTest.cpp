@@ -4,6 +4,7 @@
 #include "game/look/LevelView.h"
 
 #include "game/board/LightSource.h"
+#include "game/look/Background.h"
 #include "game/look/MeshRenderer.h"
 #include "tests/game/level/TraceFixture.h"
 
@@ -32,8 +33,15 @@ protected:
         auto made = engine::Renderer::CreateOffscreen(kW, kH, {engine::RenderBackendKind::OpenGL});
         ASSERT_TRUE(made.renderer) << made.error;
         renderer_ = std::move(made.renderer);
-        view_ = std::make_unique<LevelView>(DefaultTemplatesFolder());
+        NewView();
         cam_ = LevelCamera(renderer_->TargetSize());
+    }
+    // A fresh level view. Beams, glass and the lens are measured over the plain board colour
+    // (and the test's own pattern): no grid or picture.
+    void NewView() {
+        view_.reset();
+        view_ = std::make_unique<LevelView>(DefaultTemplatesFolder());
+        if (BackgroundScript* bg = BackgroundScript::Instance.Get()) engine::Destroy(&bg->Owner());
     }
     void TearDown() override {
         view_.reset();
@@ -168,13 +176,11 @@ TEST_F(ViewFixture, LensBendsTheBackgroundAroundTheBlackHole) {
     Load({{"black_hole", 0, 0}});
     const engine::Image withHole = Draw();
     GameConf().grav_lensing = false;  // the same frame, the hole's own look, no lens
-    view_.reset();
-    view_ = std::make_unique<LevelView>(DefaultTemplatesFolder());
+    NewView();
     AddCheckerboard();
     Load({{"black_hole", 0, 0}});
     const engine::Image noLens = Draw();
-    view_.reset();
-    view_ = std::make_unique<LevelView>(DefaultTemplatesFolder());
+    NewView();
     AddCheckerboard();
     Load({});
     const engine::Image noHole = Draw();
