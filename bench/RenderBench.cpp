@@ -1,7 +1,10 @@
 // The example level (a white, a green and a violet source through a prism into three orbs, two
-// stars) shown at 540x960 offscreen with the software renderer. Reports frames per second of a
-// full frame that retraces (step + draw), of drawing alone, and of tracing alone, so the share
-// of a frame spent tracing is Trace / Frame.
+// stars) shown at 540x960 offscreen, on the GL renderer (Mesa's software rasteriser here) with
+// bloom and 4x multisampling, and on SDL's software renderer (the fallback: flat colours).
+// Reports frames per second of a full frame that retraces (step + draw), of drawing alone, and
+// of tracing alone, so the share of a frame spent tracing is Trace / Frame. Each drawn frame is
+// read back, which makes the GL renderer finish it (resolve, bloom, tone map) as a window's
+// present would. Frame rates are wall-clock: the GL rasteriser draws on its own threads.
 #include "game/board/LightSource.h"
 #include "game/board/Lines2.h"
 #include "game/level/LevelTrace.h"
@@ -9,6 +12,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/render/RenderPipeline.h"
 #include "engine/render/Renderer.h"
 
 #include <benchmark/benchmark.h>
@@ -37,9 +41,11 @@ std::string Level() {
 
 // A loaded level and an offscreen target; the light settles before measuring.
 struct Scene {
-    Scene() {
+    explicit Scene(engine::RenderBackendKind backend = engine::RenderBackendKind::OpenGL) {
         engine::Log::SetEchoToStderr(false);
-        renderer = engine::Renderer::CreateOffscreen(540, 960).renderer;
+        // The game's bloom setting on: post-processing at High (4 samples).
+        engine::RenderPipeline::Reset();
+        renderer = engine::Renderer::CreateOffscreen(540, 960, {backend}).renderer;
         view = std::make_unique<Solvane::LevelView>(Templates());
         view->Load(Level());
         view->Step(10);
@@ -48,35 +54,52 @@ struct Scene {
     std::unique_ptr<Solvane::LevelView> view;
 };
 
+engine::RenderBackendKind BackendOf(const benchmark::State& state) {
+    return state.range(0) == 0 ? engine::RenderBackendKind::OpenGL : engine::RenderBackendKind::Software;
+}
+const char* NameOf(engine::RenderBackendKind kind) {
+    return kind == engine::RenderBackendKind::OpenGL ? "gl_bloom_msaa4" : "sdl_software";
+}
+
 // One frame as the game runs it while a piece is dragged: light dirty, so every source
 // retraces and the beams are rebuilt, then the frame is drawn.
 void BM_FrameWithRetrace(benchmark::State& state) {
-    Scene s;
-    if (!s.renderer) {
-        state.SkipWithError("no offscreen renderer");
+    Scene s(BackendOf(state));
+    if (!s.renderer || s.renderer->Backend() != BackendOf(state)) {
+        state.SkipWithError("no offscreen renderer of this kind");
         return;
     }
+    size_t drawn = 0;
     for (auto _ : state) {
         Solvane::LightSource::SetDirty();
         s.view->Step(1);
         s.view->Render(*s.renderer);
+        drawn = s.renderer->ReadPixels().CountDifferent(engine::Rgba8{0, 0, 0, 255});
     }
+    if (drawn == 0) state.SkipWithError("the frame drew nothing");
+    state.SetLabel(NameOf(BackendOf(state)));
     state.SetItemsProcessed(state.iterations());
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_FrameWithRetrace)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrameWithRetrace)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Drawing alone (a frame in which nothing moves).
 void BM_DrawOnly(benchmark::State& state) {
-    Scene s;
-    if (!s.renderer) {
-        state.SkipWithError("no offscreen renderer");
+    Scene s(BackendOf(state));
+    if (!s.renderer || s.renderer->Backend() != BackendOf(state)) {
+        state.SkipWithError("no offscreen renderer of this kind");
         return;
     }
-    for (auto _ : state) s.view->Render(*s.renderer);
+    size_t drawn = 0;
+    for (auto _ : state) {
+        s.view->Render(*s.renderer);
+        drawn = s.renderer->ReadPixels().CountDifferent(engine::Rgba8{0, 0, 0, 255});
+    }
+    if (drawn == 0) state.SkipWithError("the frame drew nothing");
+    state.SetLabel(NameOf(BackendOf(state)));
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_DrawOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawOnly)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Tracing alone: every source of the level traces once, after the resets the first source of a
 // frame makes (a new segment list, glass records and collectors emptied), so nothing piles up.
