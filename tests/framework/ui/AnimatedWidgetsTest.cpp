@@ -5,6 +5,7 @@
 #include "engine/ui/Selectable.h"
 #include "framework/ui/AnimatedButton.h"
 #include "framework/ui/FPSDisplay.h"
+#include "framework/ui/TweenExtensions.h"
 
 using namespace Zantic::Zanlib;
 using namespace uifwtest;
@@ -101,4 +102,54 @@ TEST_F(AnimatedWidgetsTest, OverlayShowsItsBlockOnItsOwnCanvasAboveEveryScreen) 
     const auto* label = canvas->FindChild("Text")->GetComponent<engine::ui::Text>();
     EXPECT_EQ(label->text, display.GuiText());
     EXPECT_FALSE(label->raycastTarget);  // never takes the pointer from the game
+}
+
+// ---- Tween helpers ----
+
+TEST_F(AnimatedWidgetsTest, FadesShowAndHideTheirGroupAndAwaitTheEnd) {
+    engine::SceneObject& canvas = MakeCanvas("Panel");
+    auto& group = canvas.AddComponent<engine::ui::CanvasGroup>();
+    canvas.SetActive(false);
+    engine::Task<engine::ui::CanvasGroup*> shown = TweenExtensions::SetActiveFade(&group, true, 0.5f);
+    EXPECT_TRUE(canvas.ActiveSelf());  // active at once, from alpha 0
+    EXPECT_FLOAT_EQ(group.alpha, 0);
+    StepFor(0.25f);
+    EXPECT_GT(group.alpha, 0.1f);
+    EXPECT_LT(group.alpha, 0.9f);
+    EXPECT_FALSE(shown.IsCompleted());
+    StepFor(0.3f);
+    ASSERT_TRUE(shown.IsCompleted());
+    EXPECT_EQ(shown.Result(), &group);
+    EXPECT_FLOAT_EQ(group.alpha, 1);
+
+    engine::Task<engine::ui::CanvasGroup*> hidden = TweenExtensions::SetActiveFade(&group, false, 0.5f);
+    StepFor(0.55f);
+    ASSERT_TRUE(hidden.IsCompleted());
+    EXPECT_FALSE(canvas.ActiveSelf());  // deactivated at the end
+}
+
+TEST_F(AnimatedWidgetsTest, AwaitsEndWhenTheirTweenIsKilledAndFlyOverArrives) {
+    engine::SceneObject& canvas = MakeCanvas("Panel");
+    auto& group = canvas.AddComponent<engine::ui::CanvasGroup>();
+    engine::Task<engine::ui::CanvasGroup*> fading = TweenExtensions::SetActiveFade(&group, false, 1.0f);
+    Step();
+    engine::TweenManager::Instance().KillAll();  // killed: the await ends, nobody waits for ever
+    Step();
+    EXPECT_TRUE(fading.IsCompleted());
+
+    engine::SceneObject& star = Fill(canvas, "Star");
+    canvas.SetActive(true);
+    star.AddComponent<engine::ui::Image>();
+    auto& r = *engine::ui::RectOf(star);
+    r.anchorMin = r.anchorMax = {0, 0};
+    r.sizeDelta = {40, 40};
+    r.anchoredPosition = {100, 100};
+    Step();
+    engine::Task<engine::SceneObject*> flown = TweenExtensions::FlyOver(&star, {400, 800, 0}, 2, 0.5f);
+    StepFor(0.6f);
+    ASSERT_TRUE(flown.IsCompleted());
+    const engine::Vec3 at = TweenExtensions::WorldPositionOf(star);
+    EXPECT_NEAR(at.x, 400, 1);
+    EXPECT_NEAR(at.y, 800, 1);
+    EXPECT_NEAR(star.GetTransform().LocalScale().x, 1, 1e-3f);  // back to its size
 }
