@@ -55,6 +55,29 @@ void ArrangeVertical(const VerticalLayoutGroup& g, RectTransform& self) {
     }
 }
 
+void ArrangeHorizontal(const HorizontalLayoutGroup& g, RectTransform& self) {
+    const Vec2 size = self.Size();
+    const float innerW = std::max(0.0f, size.x - g.padding.left - g.padding.right);
+    const float innerH = std::max(0.0f, size.y - g.padding.top - g.padding.bottom);
+    const int col = int(g.childAlignment) % 3, row = int(g.childAlignment) / 3;
+    std::vector<RectTransform*> kids = LayoutChildren(self.Owner());
+    std::vector<Vec2> sizes;
+    float total = 0;
+    for (RectTransform* k : kids) {
+        Vec2 s = ChildSize(*k, g.childControlWidth, g.childControlHeight);
+        if (g.childControlHeight && g.childForceExpandHeight) s.y = innerH;
+        sizes.push_back(s);
+        total += s.x;
+    }
+    if (!kids.empty()) total += g.spacing * float(kids.size() - 1);
+    float x = g.padding.left + AlignOffset(innerW - total, col);
+    for (size_t i = 0; i < kids.size(); ++i) {
+        const float y = g.padding.top + AlignOffset(innerH - sizes[i].y, row);
+        Place(*kids[i], x, y, sizes[i]);
+        x += sizes[i].x + g.spacing;
+    }
+}
+
 void ArrangeGrid(const GridLayoutGroup& g, RectTransform& self) {
     const Vec2 size = self.Size();
     std::vector<RectTransform*> kids = LayoutChildren(self.Owner());
@@ -123,6 +146,17 @@ Vec2 PreferredSize(const RectTransform& node) {
         if (!kids.empty()) h += g->spacing * float(kids.size() - 1);
         pref = {w + g->padding.left + g->padding.right, h + g->padding.top + g->padding.bottom};
         known = true;
+    } else if (const auto* hg = o.GetComponent<HorizontalLayoutGroup>(); hg && hg->Enabled()) {
+        float w = 0, h = 0;
+        auto kids = LayoutChildren(o);
+        for (RectTransform* k : kids) {
+            const Vec2 s = ChildSize(*k, hg->childControlWidth, hg->childControlHeight);
+            w += s.x;
+            h = std::max(h, s.y);
+        }
+        if (!kids.empty()) w += hg->spacing * float(kids.size() - 1);
+        pref = {w + hg->padding.left + hg->padding.right, h + hg->padding.top + hg->padding.bottom};
+        known = true;
     } else if (const auto* grid = o.GetComponent<GridLayoutGroup>(); grid && grid->Enabled()) {
         const auto [cols, rows] = grid->ColumnsAndRows(int(LayoutChildren(o).size()), node.Size().x);
         pref = {cols * grid->cellSize.x + std::max(0, cols - 1) * grid->spacing.x + grid->padding.left + grid->padding.right,
@@ -152,6 +186,7 @@ void RunLayout(SceneObject& root) {
     if (RectTransform* r = RectOf(root)) {
         if (const auto* f = root.GetComponent<ContentSizeFitter>(); f && f->Enabled()) Fit(*f, *r);
         if (const auto* g = root.GetComponent<VerticalLayoutGroup>(); g && g->Enabled()) ArrangeVertical(*g, *r);
+        else if (const auto* h = root.GetComponent<HorizontalLayoutGroup>(); h && h->Enabled()) ArrangeHorizontal(*h, *r);
         else if (const auto* grid = root.GetComponent<GridLayoutGroup>(); grid && grid->Enabled()) ArrangeGrid(*grid, *r);
     }
     for (SceneObject* c : root.Children()) RunLayout(*c);

@@ -5,6 +5,8 @@
 //                        width the inner width (childControlWidth with childForceExpandWidth),
 //                        its preferred width (childControlWidth) or its own; placed within the
 //                        row by childAlignment, and the whole block likewise when shorter.
+//   HorizontalLayoutGroup  the same along x: children left to right, heights forced to the
+//                        inner height with childForceExpandHeight, the row aligned likewise.
 //   GridLayoutGroup      cells of cellSize, rows left to right and top to bottom; a fixed
 //                        column count, a fixed row count, or as many columns as fit.
 //   ContentSizeFitter    sizes its own rectangle to its preferred size (a group's or a text's).
@@ -50,6 +52,16 @@ public:
     bool childControlWidth = true;
     bool childControlHeight = true;
     bool childForceExpandWidth = true;
+};
+
+class HorizontalLayoutGroup : public Component {
+public:
+    RectOffset padding;
+    float spacing = 0;
+    TextAnchor childAlignment = TextAnchor::UpperLeft;
+    bool childControlWidth = true;
+    bool childControlHeight = true;
+    bool childForceExpandHeight = true;
 };
 
 enum class GridConstraint { Flexible = 0, FixedColumnCount = 1, FixedRowCount = 2 };

@@ -117,6 +117,13 @@ void RegisterUIComponents() {
         .Field("childControlWidth", &VerticalLayoutGroup::childControlWidth)
         .Field("childControlHeight", &VerticalLayoutGroup::childControlHeight)
         .Field("childForceExpandWidth", &VerticalLayoutGroup::childForceExpandWidth);
+    r.Register<HorizontalLayoutGroup>("HorizontalLayoutGroup")
+        .Field("padding", &HorizontalLayoutGroup::padding)
+        .Field("spacing", &HorizontalLayoutGroup::spacing)
+        .EnumField("childAlignment", &HorizontalLayoutGroup::childAlignment, kTextAnchor)
+        .Field("childControlWidth", &HorizontalLayoutGroup::childControlWidth)
+        .Field("childControlHeight", &HorizontalLayoutGroup::childControlHeight)
+        .Field("childForceExpandHeight", &HorizontalLayoutGroup::childForceExpandHeight);
     r.Register<GridLayoutGroup>("GridLayoutGroup")
         .Field("padding", &GridLayoutGroup::padding)
         .Field("cellSize", &GridLayoutGroup::cellSize)

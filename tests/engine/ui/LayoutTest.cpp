@@ -139,6 +139,40 @@ TEST_F(UITest, VerticalGroupStacksChildrenInsideItsPadding) {
     EXPECT_EQ(rows[2]->anchoredPosition, before);
 }
 
+TEST_F(UITest, HorizontalGroupLinesChildrenUpAlignedInsideItsPadding) {
+    SceneObject& canvas = MakeCanvas("Canvas", 0, {540, 960});
+    SceneObject& bar = MakeRect(canvas, "Bar", {0, 1}, {0, 1}, {0, 0}, {400, 100}, {0, 1});
+    auto& g = bar.AddComponent<HorizontalLayoutGroup>();
+    g.padding = {20, 20, 10, 10};
+    g.spacing = 10;
+    g.childAlignment = TextAnchor::MiddleCenter;
+    g.childControlWidth = false;
+    for (float w : {60.0f, 80.0f, 100.0f}) MakeRect(bar, "Cell", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {w, 30});
+    MakeRect(bar, "Hidden", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {500, 30}).SetActive(false);
+    RunLayout(canvas);
+    const auto cells = LayoutChildren(bar);
+    ASSERT_EQ(cells.size(), 3u);
+    // 260 wide with the spacing in 360 inside the padding: centred, 50 from the left padding.
+    const float lefts[] = {70, 140, 230};
+    const float widths[] = {60, 80, 100};
+    for (int i = 0; i < 3; ++i) {
+        const UIRect b = cells[i]->Resolve().WorldBounds();
+        EXPECT_NEAR(b.min.x, lefts[i], 1e-3f) << i;
+        EXPECT_NEAR(b.size.x, widths[i], 1e-3f) << i;
+        EXPECT_NEAR(b.Max().y, 950, 1e-3f) << i;  // forced to the inner height
+        EXPECT_NEAR(b.size.y, 80, 1e-3f) << i;
+    }
+    // Preferred: the widths, the spacing and the padding; the tallest child's own height.
+    g.childForceExpandHeight = false;
+    for (RectTransform* c : cells) c->sizeDelta.y = 30;
+    EXPECT_NEAR(PreferredSize(*RectOf(bar)).x, 20 + 260 + 20, 1e-3f);
+    EXPECT_NEAR(PreferredSize(*RectOf(bar)).y, 10 + 30 + 10, 1e-3f);
+    const Vec2 before = cells[1]->anchoredPosition;
+    RunLayout(canvas);
+    RunLayout(canvas);
+    EXPECT_EQ(cells[1]->anchoredPosition.x, before.x);
+}
+
 TEST_F(UITest, GridPlacesCellsInRowsAndAFitterSizesItsContent) {
     SceneObject& canvas = MakeCanvas("Canvas", 0, {540, 960});
     SceneObject& grid = MakeRect(canvas, "Grid", {0, 1}, {1, 1}, {0, 0}, {0, 0}, {0.5f, 1});
