@@ -49,7 +49,7 @@ void SimMediationSdk::Init(const std::string& appKey) {
 
 void SimMediationSdk::InitDemandOnly(const std::string& appKey, const std::vector<std::string>& adFormats) {
     ENGINE_ASSERT_MAIN_THREAD();
-    network_.Log().Add("InitDemandOnly", {appKey, adFormats});
+    network_.Log().Add("InitDemandOnly", Json::array({Json(appKey), Json(adFormats)}));
     initialized_ = true;
     demandOnly_ = true;
     LoadRewarded();

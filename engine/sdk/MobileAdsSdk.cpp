@@ -162,7 +162,9 @@ void SimMobileAdsSdk::Initialize(std::function<void(const std::vector<MobileAdap
     network_.Deliver([onComplete, statuses] { onComplete(statuses); });
 }
 
-void SimMobileAdsSdk::SetTestDeviceIds(const std::vector<std::string>& ids) { network_.Log().Add("SetTestDeviceIds", {ids}); }
+void SimMobileAdsSdk::SetTestDeviceIds(const std::vector<std::string>& ids) {
+    network_.Log().Add("SetTestDeviceIds", nlohmann::ordered_json::array({nlohmann::ordered_json(ids)}));
+}
 void SimMobileAdsSdk::SetAppMuted(bool muted) { network_.Log().Add("SetAppMuted", {muted}); }
 
 MobileAdRef SimMobileAdsSdk::Make(MobileAdKind kind, const std::string& adUnitId) {

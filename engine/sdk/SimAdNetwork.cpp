@@ -138,6 +138,7 @@ void SimAdNetwork::Show(SimAdKind kind, const std::string& key, SimShowListener 
 
 void SimAdNetwork::RunShow(SimAdKind kind, const SimShow& show, const SimShowListener& l) {
     using O = SimShow::Outcome;
+    if (show.outcome == O::NoAnswer) return;
     if (show.outcome == O::ShowFail) {
         if (l.failed) l.failed(show.message);
         return;

@@ -5,7 +5,8 @@
 // program) scripts what the network answers:
 //   - a load:  succeed after t seconds, fail with a message, or never answer;
 //   - a show:  run to the end, reward then close, close then reward, close without reward, fail
-//              with a message, never close, or be presented on screen (the player decides),
+//              with a message, never close, never answer at all, or be presented on screen (the
+//              player decides),
 //              each optionally with a click, a leave-app and a paid value.
 // Scripts queue per ad kind, optionally per ad-unit key; an empty queue falls back to the kind's
 // default. Answers are delivered inline, at the next frame, or from a worker thread (the real SDKs
@@ -58,7 +59,7 @@ struct SimPaid {
 
 // What a show does.
 struct SimShow {
-    enum class Outcome { Complete, RewardThenClose, CloseThenReward, CloseNoReward, ShowFail, NeverClose, Present };
+    enum class Outcome { Complete, RewardThenClose, CloseThenReward, CloseNoReward, ShowFail, NeverClose, NoAnswer, Present };
     Outcome outcome = Outcome::Complete; // the course of the show
     double durationSeconds = 0;          // real seconds from opening to closing
     bool click = false;                  // the player clicks during the show

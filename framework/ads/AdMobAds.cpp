@@ -248,6 +248,11 @@ void AdMobAds::Abs_DoHideBanner(bool destroy) {
     if (StateOf(AdType::Banner).is_showing) Base_AdFinishedAndClosed(AdType::Banner, ShowResult::Finished);
 }
 
+void AdMobAds::OnShowAbandoned(AdType type) {
+    if (type == AdType::VideoInterstitial) PrepInterstitial(GetLastPlacement(type));
+    else if (type == AdType::VideoRewarded) PrepRewarded(GetLastPlacement(type));
+}
+
 // ---------------------------------------------------------------------------------------------
 // Events
 // ---------------------------------------------------------------------------------------------

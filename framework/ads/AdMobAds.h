@@ -72,6 +72,7 @@ protected:
     void Abs_DoShowVideo(AdType type, AdPlacement placement) override;
     Json Abs_GetNotReadyEventData(AdType) override { return nullptr; }
     Json Abs_GetAdSystemCommonEventData() override { return nullptr; }
+    void OnShowAbandoned(AdType type) override;
 
 private:
     engine::MobileAdEvents MakeEvents(bool rewarded);

@@ -192,7 +192,12 @@ engine::Task<ShowResult> BaseAds::ShowVideo(AdType type, std::optional<AdPlaceme
         ZanticAnalytics::Ads_RequestShow(static_cast<int32_t>(type), GetEventData(type, placement, sourceEvent, nullptr));
         st.completionTask.emplace();
         engine::Task<ShowResult> done = st.completionTask->GetTask();
-        if (callbackBeforeShow) callbackBeforeShow();
+        try {
+            if (callbackBeforeShow) callbackBeforeShow();
+        } catch (...) {
+            HandleAdCleanup(st, ShowResult::Failed); // nothing went on screen
+            throw;
+        }
         StartNetworkShow(type, placement);
         if (!st.completionTask) co_return st.completionState; // ended inside the network's call
         co_return co_await done;
@@ -234,6 +239,7 @@ engine::Task<void> BaseAds::WatchShow(std::weak_ptr<BaseAds> weak, AdType type, 
         }
         const float waited = phase == 0 ? std::min(limits.open, limits.close) : limits.close;
         self->Base_AdLoadFailedError(type, fmt::format("No answer from {} to the show after {} seconds", self->serving_adsystem, waited));
+        self->OnShowAbandoned(type);
         co_return;
     }
 }

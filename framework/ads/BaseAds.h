@@ -15,7 +15,8 @@
 //   - the state (ad_num, is_showing) is updated before a waiting show resumes, so code that runs
 //     on in the same call sees the show as ended;
 //   - a show the network never answers ends Failed ("ads.error") when no opening came within
-//     ShowWatchdogSeconds().open or no close within ShowWatchdogSeconds().close;
+//     ShowWatchdogSeconds().open or no close within ShowWatchdogSeconds().close, and the adapter
+//     loads that type afresh;
 //   - the delayed show is disarmed once it fired or expired, and the facade's policy is asked
 //     again before it fires;
 //   - a banner that loads in an adapter the facade does not serve through is hidden by the
@@ -155,6 +156,8 @@ protected:
     virtual void Abs_DoShowVideo(AdType type, AdPlacement placement) = 0;
     virtual Json Abs_GetNotReadyEventData(AdType type) = 0;
     virtual Json Abs_GetAdSystemCommonEventData() = 0;
+    // The watchdog gave up on a show of `type`: the ad object's state is unknown, so load afresh.
+    virtual void OnShowAbandoned(AdType type) { (void)type; }
 
     // ---- Reporting steps (SDK callbacks, main thread) ----
     void Base_AdLoading(AdType type, const std::string& placement_id);

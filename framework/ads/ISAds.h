@@ -72,6 +72,10 @@ protected:
     void Abs_DoShowVideo(AdType type, AdPlacement placement) override;
     Json Abs_GetNotReadyEventData(AdType) override { return nullptr; }
     Json Abs_GetAdSystemCommonEventData() override { return nullptr; }
+    // An abandoned interstitial is loaded again (rewarded videos load by themselves).
+    void OnShowAbandoned(AdType type) override {
+        if (type == AdType::VideoInterstitial) PrepInterstitial();
+    }
 
 private:
     engine::MediationCallbacks MakeCallbacks();

@@ -175,6 +175,15 @@ protected:
         for (double t = 0; t < seconds - 1e-9; t += step) Step(static_cast<float>(step));
     }
 
+    // Frames of 0.1 s (waiting for worker deliveries) until `done`; false after `maxSeconds`.
+    bool RunUntil(const std::function<bool()>& done, double maxSeconds = 30) {
+        for (double t = 0; t < maxSeconds && !done(); t += 0.1) {
+            engine::Scheduler::Main().WaitForPosted(std::chrono::milliseconds(2));
+            Step(0.1f);
+        }
+        return done();
+    }
+
     // Every event's data with this name, parsed, in order.
     std::vector<Json> AllData(const std::string& name) {
         std::vector<Json> out;
