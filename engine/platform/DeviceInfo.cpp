@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <mutex>
 #include <optional>
@@ -87,6 +88,8 @@ DeviceFacts DeviceInfo::ReadFromMachine() {
     long pages = sysconf(_SC_PHYS_PAGES), pageSize = sysconf(_SC_PAGE_SIZE);
     if (pages > 0 && pageSize > 0)
         f.systemMemoryMB = static_cast<int32_t>(static_cast<long long>(pages) * pageSize / (1024 * 1024));
+    // A desktop has no installer package; a run can say which store installed it.
+    if (const char* installer = std::getenv("SOLVANE_INSTALLER")) f.installerName = installer;
     return f;
 }
 

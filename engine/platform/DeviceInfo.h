@@ -2,7 +2,8 @@
 //
 // The desktop answers what it can from the machine (uname, /etc/os-release, the DMI product
 // name, a hash of the machine id, processor and memory figures) and gives neutral values where a
-// phone fact has no desktop meaning: no installer package, the "Desktop" category, the default
+// phone fact has no desktop meaning: no installer package (unless SOLVANE_INSTALLER names one,
+// e.g. "com.android.vending" for a store install), the "Desktop" category, the default
 // portrait window as the screen, 96 dots per inch, the whole screen as the safe area. The facts
 // are a settable record so tests can play a phone or a tablet. Thread-safe.
 #pragma once

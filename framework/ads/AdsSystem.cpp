@@ -49,6 +49,8 @@ bool AdsSystem::ConfigKey(bool ConfigBase::*key) const { return conf && conf->*k
 
 void AdsSystem::SingletonAwake() {
     ZAN_MAIN_THREAD_ONLY;
+    // The game's questions come here, ads or not (unless a facade was installed before, as a test's).
+    if (!AdsFacade::Installed()) AdsFacade::Install(this);
     ConfigBase* c = AdsEnvironment::Config();
     if (!c || !c->ads_enabled) {
         DebugX::Log("AdsSystem: ads_enabled=false, no ad source for this run");
@@ -104,6 +106,7 @@ void AdsSystem::SingletonAwake() {
 
 void AdsSystem::OnDestroy() {
     if (!IsInstance()) return;
+    if (AdsFacade::Installed() == this) AdsFacade::Install(nullptr);
     for (auto& end : subscriptions_)
         if (end) end();
     subscriptions_.clear();
@@ -124,7 +127,7 @@ void AdsSystem::Init() {
 }
 
 void AdsSystem::InstanceOnOnSessionStarted() {
-    InterstitialViewsThisSession = 0;
+    interstitialViewsThisSession_ = 0;
     interstitialAdsDisabledTime = 0; // a new session lifts any suspension
 }
 
@@ -266,7 +269,7 @@ float AdsSystem::GetCooldownFrom(const std::optional<std::string>& cdIn) {
     return std::max(*a - level + 1, *b);
 }
 
-float AdsSystem::GetCooldown() {
+float AdsSystem::GetCooldown() const {
     float c = GetCooldownFrom(conf ? conf->ads_video_min_cooldown_sec : std::nullopt);
     if (lastPlayedVideoType == AdType::VideoRewarded)
         c = std::max(c, GetCooldownFrom(conf ? conf->ads_video_min_cooldown_sec_after_rewarded : std::nullopt));
@@ -276,7 +279,7 @@ float AdsSystem::GetCooldown() {
 
 void AdsSystem::SetCooldownOverride(float cooldown) { cooldownOverride = std::max(cooldown, cooldownOverride.value_or(0)); }
 
-bool AdsSystem::IsTempDisabled() {
+bool AdsSystem::IsTempDisabled() const {
     return engine::Time::UnscaledTime() < static_cast<double>(interstitialAdsDisabledTime) || GetCooldown() > 1000;
 }
 

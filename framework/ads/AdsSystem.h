@@ -24,9 +24,10 @@
 // configuration loads or the country changes, the replacement taking over only once it has an
 // interstitial loaded (ads()).
 //
-// Without ads_enabled the system stays inert for the run: no source, no registration, and every
-// test refuses. Main thread: the engine's hooks, the hub's fan-out, the handlers and the
-// continuations of the shows.
+// It is the game's IAdsFacade (AdsFacade::Current()) from its creation on, unless another facade
+// was installed first. Without ads_enabled it stays inert for the run: no source, no
+// registration, and every test refuses. Main thread: the engine's hooks, the hub's fan-out, the
+// handlers and the continuations of the shows.
 #pragma once
 
 #include "engine/async/Task.h"
@@ -34,6 +35,7 @@
 #include "framework/ads/AdsHooks.h"
 #include "framework/ads/BaseAds.h"
 #include "framework/ads/IAds.h"
+#include "framework/ads/IAdsFacade.h"
 #include "framework/base/IGameSystem.h"
 #include "framework/base/Singleton.h"
 
@@ -49,7 +51,7 @@ namespace Zantic::Zanlib {
 
 class ConfigBase;
 
-class AdsSystem : public SingletonDontDestroy<AdsSystem>, public IGameSystem, public BaseAds::IHost {
+class AdsSystem : public SingletonDontDestroy<AdsSystem>, public IGameSystem, public IAdsFacade, public BaseAds::IHost {
 public:
     // The source event of the next-level opportunity.
     static constexpr const char* LEVEL_NEXT = "Level_Next";
@@ -59,15 +61,16 @@ public:
     // The live system, or null.
     static AdsSystem* Get() { return instance.Get(); }
 
-    // ---- Events ----
+    // ---- Events (OnVideoAdAboutToShow, just before a video goes on screen, is the facade's) ----
     engine::Event<> OnAdFinished;             // after every real show that did not fail
     engine::Event<> OnRewardedAdReadyChanged; // the readiness poll saw rewarded readiness change
-    engine::Event<> OnVideoAdAboutToShow;     // just before a video goes on screen
     engine::Event<> OnBannerShown;            // ShowBanner showed it
     engine::Event<> OnBannerHidden;           // HideBanner ran
 
     // ---- Counters ----
-    int32_t InterstitialViewsThisSession = 0; // interstitials shown since the session started
+    // Interstitials shown since the session started.
+    int InterstitialViewsThisSession() const override { return interstitialViewsThisSession_; }
+    void SetInterstitialViewsThisSession(int views) { interstitialViewsThisSession_ = views; }
     // Distinct flat levels in which an ad was shown in this run.
     int32_t AdViewCount() const { return static_cast<int32_t>(levelsWithAdsShown.size()); }
 
@@ -79,16 +82,16 @@ public:
     // Reports a refusal ("ads.no_show"; a dry run only logs it).
     void Report_NoShow(AdType type, const std::string& sourceEvent, const std::string& reason, bool dryRun);
     // Seconds between the end of a video and the next interstitial.
-    float GetCooldown();
+    float GetCooldown() const;
     // A cooldown setting in seconds at the active level (see the header).
     static float GetCooldownFrom(const std::optional<std::string>& cd);
     // Raises the lower bound of the cooldown (it only grows in a run).
     void SetCooldownOverride(float cooldown);
     // Interstitials and banners are suspended (also while the cooldown is above 1000 seconds).
-    bool IsTempDisabled();
+    bool IsTempDisabled() const override;
     // Suspends interstitials and banners: 0 until the next session, below 0 lifts, above 0 for that
     // many minutes of unscaled time.
-    void TempDisableAds(int disable_minutes);
+    void TempDisableAds(int disable_minutes) override;
     // Initialises the current source once.
     void Init();
     // A session started: the session counter and the suspension reset.
@@ -104,12 +107,16 @@ public:
     engine::Task<ShowResult> ShowVideoInterstitial(std::string sourceEvent, float maxDelay);
     engine::Task<ShowResult> ShowVideoRewarded(std::string sourceEvent, float maxDelay);
     // Whether an ad of `type` would show now (no overlay, no counter changes).
-    engine::Task<bool> ShowVideoDryRun(AdType type, std::string sourceEvent);
+    engine::Task<bool> ShowVideoDryRun(AdType type, std::string sourceEvent) override;
+    // The facade's show: true unless the result is Failed.
+    engine::Task<bool> ShowVideo(AdType type, std::string sourceEvent, bool bypassSafeguards) override;
     // Raises OnVideoAdAboutToShow; the source calls it just before the ad goes on screen.
     void BeforeShowCallback();
-    bool ShowBanner(const std::string& sourceEvent);
+    bool ShowBanner(const std::string& sourceEvent) override;
     void HideBanner(bool destory);
-    bool IsBannerShowing();
+    // The facade's hide: HideBanner(false).
+    void HideBanner() override { HideBanner(false); }
+    bool IsBannerShowing() const override;
     // Raises OnRewardedAdReadyChanged when rewarded readiness changes (polled every half second
     // while the system lives); nothing starts it.
     engine::Task<void> StartRewardedAdReadyPolling();
@@ -142,6 +149,8 @@ public:
     void ChangeAdSystem(const std::string& newSystem);
     // The serving source (null: none); completes a pending replacement whose interstitial is ready.
     IAds* ads();
+    // The serving source as it stands (a read completes no replacement).
+    const IAds* ads() const { return currAds_.get(); }
     const std::string& CurrentAdSourceName() const { return currAdSource_; }
     const std::string& PendingAdSourceName() const { return newAdSource_; }
     // A uniform draw in [0, 1] for the first-run draw, and an index below n for the allow-list
@@ -170,9 +179,11 @@ private:
     void SetLevelFacts();
     engine::Task<void> AwaitInterstitial(std::string sourceEvent);
     engine::Task<bool> GameRewardedAsync(std::string source);
+    engine::Task<bool> FacadeShow(AdType type, std::string sourceEvent, bool bypassSafeguards);
     bool ConfigKey(bool ConfigBase::*key) const;
 
     std::vector<AdsHooks::Unsubscribe> subscriptions_; // ended with the system
+    int interstitialViewsThisSession_ = 0;             // see InterstitialViewsThisSession
     bool registered_ = false;                          // registered with the hub
     bool initCalled_ = false;                          // Init has run
     bool lastKnownRewardedAdReadyStatus_ = false;      // the readiness poll's last reading

@@ -40,7 +40,7 @@ engine::Task<ShowResult> AdsSystem::ShowVideo(AdType type, std::string sourceEve
         busy.reset();
         if (dryRun || !self) co_return result;
         if (result != ShowResult::Failed) {
-            if (type == AdType::VideoInterstitial) ++InterstitialViewsThisSession;
+            if (type == AdType::VideoInterstitial) ++interstitialViewsThisSession_;
             lastPlayedVideoType = type;
             if (InfraState* infra = InfraState::Instance) {
                 infra->WinCountSinceLastAd.SetValue(0);
@@ -68,6 +68,16 @@ engine::Task<ShowResult> AdsSystem::ShowVideoRewarded(std::string sourceEvent, f
 engine::Task<bool> AdsSystem::ShowVideoDryRun(AdType type, std::string sourceEvent) {
     engine::Task<ShowResult> dry = ShowVideo(type, std::move(sourceEvent), 0, false, true);
     const ShowResult r = co_await dry;
+    co_return r != ShowResult::Failed;
+}
+
+engine::Task<bool> AdsSystem::ShowVideo(AdType type, std::string sourceEvent, bool bypassSafeguards) {
+    return FacadeShow(type, std::move(sourceEvent), bypassSafeguards);
+}
+
+engine::Task<bool> AdsSystem::FacadeShow(AdType type, std::string sourceEvent, bool bypassSafeguards) {
+    engine::Task<ShowResult> shown = ShowVideo(type, std::move(sourceEvent), 0, bypassSafeguards, false);
+    const ShowResult r = co_await shown;
     co_return r != ShowResult::Failed;
 }
 
@@ -189,8 +199,8 @@ void AdsSystem::HideBanner(bool destory) {
     OnBannerHidden.Invoke();
 }
 
-bool AdsSystem::IsBannerShowing() {
-    IAds* source = ads();
+bool AdsSystem::IsBannerShowing() const {
+    const IAds* source = ads();
     return source && source->IsBannerShowing();
 }
 

@@ -48,4 +48,6 @@ IAdsFacade& AdsFacade::Current() {
 
 void AdsFacade::Install(IAdsFacade* facade) { Slot() = facade; }
 
+IAdsFacade* AdsFacade::Installed() { return Slot(); }
+
 } // namespace Zantic::Zanlib

@@ -36,8 +36,11 @@ public:
     virtual void HideBanner() = 0;
     // Whether a banner shows now (the admin console hides it while open).
     virtual bool IsBannerShowing() const { return false; }
-    // Shows the banner again for `source`, as the banner policy allows.
-    virtual void ShowBanner(const std::string& source) { (void)source; }
+    // Shows the banner for `source`, as the banner policy allows; true when it shows.
+    virtual bool ShowBanner(const std::string& source) {
+        (void)source;
+        return false;
+    }
 
     // Raised just before a video ad shows (the game stops its sounds).
     engine::Event<> OnVideoAdAboutToShow;
@@ -61,6 +64,8 @@ public:
     static IAdsFacade& Current();
     // Installs a facade (null: back to NoAdSource). It must outlive its installation.
     static void Install(IAdsFacade* facade);
+    // The installed facade, or null while NoAdSource answers.
+    static IAdsFacade* Installed();
 };
 
 } // namespace Zantic::Zanlib

@@ -31,11 +31,12 @@ struct [[nodiscard]] IdentityLoadResult {
 class IdentitySettings {
 public:
     // Every secret the program reads, as the environment (SOLVANE_<NAME>) and the secrets file name them.
-    static constexpr std::array<const char*, 7> kSecretNames = {
+    static constexpr std::array<const char*, 8> kSecretNames = {
         "ironsource_appKey_ios", "ironsource_appKey_android", "ironsource_appKey_android_B",
         "ironsource_appKey_android_C", "adjust_app_token",
         "branch_live_key",  // the link service's live key
         "developer_ids",    // developer advertising ids, comma-separated (development builds only)
+        "admob_test_device_ids",  // devices the mobile-ads SDK serves test ads to, separated by '|'
     };
     // Whether `name` is one of kSecretNames.
     static bool IsDeclaredSecret(const std::string& name);

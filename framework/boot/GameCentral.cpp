@@ -69,6 +69,8 @@ void GameCentral::Update() {
 
 void GameCentral::Register(IGameSystem* gameSystem) { gameSystems_.push_back(gameSystem); }
 
+void GameCentral::Unregister(IGameSystem* gameSystem) { std::erase(gameSystems_, gameSystem); }
+
 // ---------------------------------------------------------------------------------------------
 // App events
 // ---------------------------------------------------------------------------------------------

@@ -50,6 +50,8 @@ public:
 
     // Appends a system; no duplicate check (a system registered twice hears everything twice).
     void Register(IGameSystem* gameSystem);
+    // Removes every registration of a system (one that goes before the hub).
+    void Unregister(IGameSystem* gameSystem);
     // The registered systems, in registration order.
     const std::vector<IGameSystem*>& GameSystems() const { return gameSystems_; }
 

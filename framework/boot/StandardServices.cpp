@@ -195,6 +195,7 @@ void InstallStandardHooks() {
     AdminCanvas::PlatformHooks().quit = [](const std::string& source) { ZBase::Quit(source); };
 
     InstallUIHooks();
+    InstallAdsHooks();  // after the UI's hooks: it adds the ad system's notices to them
 }
 
 // ---- What the windows and store review ask of the hub ----

@@ -11,10 +11,12 @@ namespace Zantic::Zanlib {
 ServiceCatalog StandardServiceCatalog();
 // Points telemetry, the debug log and the hub at the rest of the framework:
 // identity, hosts, configuration, frame statistics, log store, attribution, opening link,
-// privacy gate, the external fan-out and the console's quit.
+// privacy gate, the external fan-out and the console's quit; and the ad layer (InstallAdsHooks).
 void InstallStandardHooks();
 // The windows' and store review's hooks into the hub (rewarded videos, level won and ready); part
 // of InstallStandardHooks.
 void InstallUIHooks();
+// Points the ad layer at the configuration and the life-cycle hub (AdsHooks.cpp).
+void InstallAdsHooks();
 
 } // namespace Zantic::Zanlib

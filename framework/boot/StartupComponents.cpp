@@ -1,6 +1,7 @@
 #include "framework/boot/StartupComponents.h"
 
 #include "engine/core/ComponentRegistry.h"
+#include "framework/ads/AdsSystem.h"
 #include "framework/base/ContractMarkers.h"
 #include "framework/boot/GameCentral.h"
 #include "framework/boot/ZanlibInfraServiceManager.h"
@@ -15,6 +16,7 @@ void RegisterStartupComponents() {
             .Field("UseFirebase", &ZanlibInfraServiceManager::UseFirebase)
             .Field("UseKochava", &ZanlibInfraServiceManager::UseKochava);
     if (!registry.Find<GameCentral>()) registry.Register<GameCentral>("GameCentral");
+    if (!registry.Find<AdsSystem>()) registry.Register<AdsSystem>("AdsSystem");
 }
 
 } // namespace Zantic::Zanlib

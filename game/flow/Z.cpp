@@ -10,6 +10,7 @@
 #include "engine/core/World.h"
 #include "framework/base/GameClock.h"
 #include "framework/base/IdentitySettings.h"
+#include "framework/ads/AdsSystem.h"
 #include "framework/boot/GameCentral.h"
 #include "framework/boot/StandardServices.h"
 #include "framework/boot/StartupComponents.h"
@@ -94,6 +95,7 @@ void Z::BuildFirstScene(engine::World& world) {
         world.CreateObject("PrivacySystem", &root).AddComponent<PrivacySystemHost>();
         world.CreateObject("ZanlibInfraServiceManager", &root).AddComponent<ZanlibInfraServiceManager>();
         world.CreateObject("GameCentral", &root).AddComponent<GameCentral>();
+        world.CreateObject("AdsSystem", &root).AddComponent<AdsSystem>();
         world.CreateObject("GameClock", &root).AddComponent<GameClock>();
         world.CreateObject("AdminCanvas", &root).AddComponent<AdminCanvas>();
         world.CreateObject("StoreReviewSystem", &root).AddComponent<StoreReviewSystem>();

@@ -32,7 +32,7 @@ public:
     // Hooks and component types; once per process (later calls do nothing).
     static void Register();
     // The first scene and its start-up objects: bootstrap, privacy system, service manager, hub,
-    // game clock, frame markers, and the game's objects. `world` is the running engine's.
+    // ad system, game clock, frame markers, and the game's objects. `world` is the running engine's.
     static void BuildFirstScene(engine::World& world);
 };
 

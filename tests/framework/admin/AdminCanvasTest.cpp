@@ -28,7 +28,10 @@ struct BannerFacade : NoAdSource {
     std::vector<std::string> orders;
     bool IsBannerShowing() const override { return up; }
     void HideBanner() override { orders.push_back("hide"); }
-    void ShowBanner(const std::string& source) override { orders.push_back("show:" + source); }
+    bool ShowBanner(const std::string& source) override {
+        orders.push_back("show:" + source);
+        return true;
+    }
 };
 
 SegmentPtr Modal(const std::string& label, int* builds = nullptr) {

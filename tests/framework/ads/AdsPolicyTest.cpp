@@ -290,10 +290,10 @@ TEST_F(AdsPolicyTest, TempDisableZeroHoldsUntilANewSessionMinusOneLiftsFiveHolds
 
 TEST_F(AdsPolicyTest, ANewSessionResetsTheSessionCounterAndTheSuspension) {
     AdsSystem& ads = MakeAds();
-    ads.InterstitialViewsThisSession = 4;
+    ads.SetInterstitialViewsThisSession(4);
     ads.TempDisableAds(0);
     SessionService::Instance().OnSessionStarted.Invoke();
-    EXPECT_EQ(ads.InterstitialViewsThisSession, 0);
+    EXPECT_EQ(ads.InterstitialViewsThisSession(), 0);
     EXPECT_FALSE(ads.IsTempDisabled());
 }
 

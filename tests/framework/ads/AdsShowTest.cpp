@@ -39,7 +39,7 @@ TEST_F(AdsShowTest, ARealVideoHoldsTheBusyOverlayForExactlyItsShowAndUpdatesTheC
     EXPECT_EQ(busyLive_, 0);
     EXPECT_EQ(busyOpened_, 1);
     EXPECT_EQ(finished, 1);
-    EXPECT_EQ(ads.InterstitialViewsThisSession, 1);
+    EXPECT_EQ(ads.InterstitialViewsThisSession(), 1);
     EXPECT_EQ(infra_->WinCountSinceLastAd.Value(), 0);
     EXPECT_EQ(ads.LevelsWithAdsShown(), std::set<int32_t>{4});
     EXPECT_EQ(ads.AdViewCount(), 1);
@@ -52,7 +52,7 @@ TEST_F(AdsShowTest, ARefusedInterstitialFailsWithoutOverlayOrCounterChange) {
     ads.TempDisableAds(0);
     EXPECT_EQ(ads.ShowVideoInterstitial("Level_Next", 0).Result(), ShowResult::Failed);
     EXPECT_EQ(busyOpened_, 0);
-    EXPECT_EQ(ads.InterstitialViewsThisSession, 0);
+    EXPECT_EQ(ads.InterstitialViewsThisSession(), 0);
     EXPECT_EQ(infra_->WinCountSinceLastAd.Value(), 999);
     EXPECT_TRUE(ads.LevelsWithAdsShown().empty());
     EXPECT_EQ(Shows(), 0u);
@@ -65,7 +65,7 @@ TEST_F(AdsShowTest, ADryRunOpensNoOverlayAndChangesNoCounterEvenWhenReady) {
     EXPECT_TRUE(ads.ShowVideoDryRun(AdType::VideoInterstitial, "Level_Next").Result());
     EXPECT_EQ(busyOpened_, 0);
     EXPECT_EQ(finished, 0);
-    EXPECT_EQ(ads.InterstitialViewsThisSession, 0);
+    EXPECT_EQ(ads.InterstitialViewsThisSession(), 0);
     EXPECT_EQ(infra_->WinCountSinceLastAd.Value(), 999);
     EXPECT_EQ(Shows(), 0u);
     ads.TempDisableAds(0);
@@ -85,14 +85,14 @@ TEST_F(AdsShowTest, ARewardedVideoClosedBeforeTheRewardIsSkippedPaysNothingYetCo
     EXPECT_EQ(finished, 1);
     EXPECT_EQ(infra_->WinCountSinceLastAd.Value(), 0);
     EXPECT_EQ(ads.LevelsWithAdsShown(), std::set<int32_t>{1});
-    EXPECT_EQ(ads.InterstitialViewsThisSession, 0);
+    EXPECT_EQ(ads.InterstitialViewsThisSession(), 0);
     EXPECT_TRUE(Logged("VideoRewarded ad ended with res Skipped"));
 
     engine::Task<bool> again = ads.Game_Rewarded("2x stars");
     Run(1.1);
     ASSERT_TRUE(again.IsCompleted());
     EXPECT_TRUE(again.Result()) << "watched to the end: paid";
-    EXPECT_EQ(ads.InterstitialViewsThisSession, 0) << "a rewarded video is not an interstitial";
+    EXPECT_EQ(ads.InterstitialViewsThisSession(), 0) << "a rewarded video is not an interstitial";
     EXPECT_EQ(AllData("ads.request_show").back()["sourceEvent"], "2x stars");
 }
 
@@ -246,7 +246,7 @@ TEST_F(AdsShowTest, AShowThatNeverAnswersEndsFailedSoTheNextLevelIsNotBlocked) {
     Run(1.5);
     EXPECT_TRUE(next.IsCompleted());
     EXPECT_EQ(busyLive_, 0);
-    EXPECT_EQ(ads.InterstitialViewsThisSession, 0) << "a failed show counts nothing";
+    EXPECT_EQ(ads.InterstitialViewsThisSession(), 0) << "a failed show counts nothing";
     EXPECT_FALSE(ads.ads()->IsVideoPlaying());
     EXPECT_EQ(ads.ShowVideoDryRun(AdType::VideoInterstitial, "Level_Next").Result(), true) << "not overlapping any more";
 }
@@ -276,7 +276,48 @@ TEST_F(AdsShowTest, ADelayedShowThatThePolicyAllowsFiresWithoutOverlayOrCounters
     EXPECT_EQ(AllData("ads.show_delayed").size(), 1u);
     EXPECT_EQ(busyOpened_, 1) << "the delayed show holds none";
     Run(1);
-    EXPECT_EQ(ads.InterstitialViewsThisSession, 0);
+    EXPECT_EQ(ads.InterstitialViewsThisSession(), 0);
+}
+
+// ---- The game's facade -----------------------------------------------------------------
+
+TEST_F(AdsShowTest, TheSystemIsTheGamesFacadeWhileItLives) {
+    AdsSystem& ads = MakeAds();
+    IAdsFacade& facade = AdsFacade::Current();
+    ASSERT_EQ(&facade, static_cast<IAdsFacade*>(&ads));
+    EXPECT_TRUE(facade.ShowVideoDryRun(AdType::VideoInterstitial, "Level_Next").Result());
+    // The admin console's show passes the policy even in record mode, and counts as a show.
+    infra_->RecordMode.SetValue(true);
+    engine::Task<bool> shown = facade.ShowVideo(AdType::VideoInterstitial, "admin", true);
+    Run(1.1);
+    ASSERT_TRUE(shown.IsCompleted());
+    EXPECT_TRUE(shown.Result());
+    EXPECT_EQ(facade.InterstitialViewsThisSession(), 1);
+    EXPECT_FALSE(facade.ShowVideo(AdType::VideoInterstitial, "Level_Next", false).Result()) << "record mode refuses";
+    infra_->RecordMode.SetValue(false);
+    EXPECT_TRUE(facade.ShowBanner("admin"));
+    EXPECT_TRUE(facade.IsBannerShowing());
+    facade.HideBanner();
+    EXPECT_FALSE(facade.IsBannerShowing());
+    facade.TempDisableAds(0);
+    EXPECT_TRUE(facade.IsTempDisabled());
+
+    engine::SceneObject* owner = &ads.Owner();
+    engine::DestroyImmediate(owner);
+    engine::World::Current().FlushDestroys();
+    EXPECT_EQ(AdsFacade::Installed(), nullptr) << "gone with the system: no ad source answers";
+}
+
+TEST_F(AdsShowTest, AFacadeInstalledBeforeTheSystemStaysInstalled) {
+    NoAdSource other;
+    AdsFacade::Install(&other);
+    AdsSystem& ads = MakeAds();
+    EXPECT_EQ(AdsFacade::Installed(), &other);
+    engine::SceneObject* owner = &ads.Owner();
+    engine::DestroyImmediate(owner);
+    engine::World::Current().FlushDestroys();
+    EXPECT_EQ(AdsFacade::Installed(), &other);
+    AdsFacade::Install(nullptr);
 }
 
 // ---- Banners ---------------------------------------------------------------------------

@@ -75,6 +75,7 @@ public:
             fs::copy_file(e.path(), assets / "resources" / e.path().filename());
         Json config = Json::parse(std::ifstream(RepoAssets() / "resources" / "config.android"));
         config["level_map"] = "road";
+        config["ads_enabled"] = false; // the rewards below are scripted; no ad system answers too
         std::ofstream(assets / "resources" / "config.android") << config.dump(2);
         std::ofstream(assets / "resources" / "level_sets.android") << R"({"road": {"sets": [
             {"name": "Alpha", "levels": ["json:level_001", "json:level_002"]},
