@@ -15,6 +15,7 @@
 #include "game/flow/LevelLoader.h"
 #include "game/flow/StarsSystem.h"
 #include "game/flow/Z.h"
+#include "game/input/IntroLevelGeneric.h"
 #include "game/level/LevelSerializer.h"
 #include "game/level/LevelTrace.h"
 #include "game/look/LookComponents.h"
@@ -326,6 +327,7 @@ void Game::LevelReadyToPlay() {
     win_count = 0;
     lose_count = 0;
     Preselect();
+    if (IntroLevelGeneric* tutorials = IntroLevelGeneric::instance.Get()) tutorials->LevelReadyForLTutorial();
 }
 
 void Game::Preselect() {

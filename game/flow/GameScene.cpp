@@ -7,6 +7,8 @@
 #include "game/flow/RankUpSystem.h"
 #include "game/flow/StandInScreens.h"
 #include "game/flow/StarsSystem.h"
+#include "game/input/InputComponents.h"
+#include "game/input/IntroLevelGeneric.h"
 #include "game/input/PlaneScript.h"
 #include "game/look/Background.h"
 #include "game/look/GravLensing.h"
@@ -23,6 +25,7 @@ namespace Solvane {
 void RegisterGameComponents() {
     RegisterBoardComponents();
     RegisterLookComponents();
+    RegisterInputComponents();
     auto& reg = engine::ComponentRegistry::Instance();
     if (!reg.Find<LevelScript>())
         reg.Register<LevelScript>("LevelScript")
@@ -45,6 +48,7 @@ void BuildGameObjects(engine::World& world, engine::SceneObject& gameRoot) {
     world.CreateObject("Ranks", &gameRoot).AddComponent<SolvaneRankUpSystem>();
     world.CreateObject("Controller", &gameRoot).AddComponent<Game>();
     PlaneScript::Create(&gameRoot);  // touches on no piece act on the selected one
+    world.CreateObject("Tutorials", &gameRoot).AddComponent<IntroLevelGeneric>();  // the gesture demonstrations
     engine::SceneObject& beams = world.CreateObject("Beams", &gameRoot);
     beams.AddComponent<Lines2Renderer>();
     beams.AddComponent<SolvaneShakeEffects>();
