@@ -3,6 +3,7 @@
 #include "game/board/BoardHost.h"
 #include "game/board/Config.h"
 #include "game/board/GameState.h"
+#include "game/board/GameView.h"
 #include "game/board/LightSource.h"
 #include "game/look/MeshRenderer.h"
 
@@ -18,6 +19,7 @@
 #include "engine/render/Mesh.h"
 #include "engine/tween/Tweens.h"
 
+#include <cmath>
 #include <random>
 
 namespace Solvane {
@@ -118,7 +120,8 @@ void IntroLevelGeneric::LevelReadyForLTutorial() {
 void IntroLevelGeneric::Update() {
     if (tutReady >= 0 && engine::Time::UnscaledTime() - tutReady >= kArmDelay) {
         auto* infra = Zantic::Zanlib::InfraState::Instance;
-        if (!BoardHost::Current().IsGameOverScene() && !(infra && infra->RecordMode.Value())) {
+        // A board that takes no touches (a screen over it) keeps the arming for later.
+        if (GameView::IsInteractive && !BoardHost::Current().IsGameOverScene() && !(infra && infra->RecordMode.Value())) {
             if (engine::SceneObject* target = GetTutTarget()) {
                 tutReady = -1;
                 const State* s = CurrentState();
@@ -129,6 +132,8 @@ void IntroLevelGeneric::Update() {
             }
         }
     }
+    // Something else posed the piece (a stored solution, a playback): the demonstration gives way.
+    if (makeDirty && movedByOthers_) TutDone(true);
     if (makeDirty) {
         const auto& fingers = engine::input::Touch::Fingers();
         if (!fingers.empty() && fingers.front()->down) TutDone(false);
@@ -138,6 +143,15 @@ void IntroLevelGeneric::Update() {
 }
 
 void IntroLevelGeneric::LateUpdate() { Follow(); }
+
+bool IntroLevelGeneric::StillShown(const engine::SceneObject& piece) {
+    if (movedByOthers_) return false;
+    const engine::Transform& t = piece.GetTransform();
+    const float dot = std::fabs(t.Rotation().x * shownRot_.x + t.Rotation().y * shownRot_.y + t.Rotation().z * shownRot_.z +
+                                t.Rotation().w * shownRot_.w);
+    if (Distance(t.Position(), shownPos_) > 1e-4f || dot < 1 - 1e-6f) movedByOthers_ = true;
+    return !movedByOthers_;
+}
 
 void IntroLevelGeneric::Follow() {
     engine::SceneObject* piece = target_.Get();
@@ -160,6 +174,9 @@ void IntroLevelGeneric::DoMoveTut(engine::SceneObject& moveObject) {
     target_ = engine::Ref<engine::SceneObject>(&moveObject);
     startPos_ = moveObject.GetTransform().Position();
     startRot_ = moveObject.GetTransform().Rotation();
+    shownPos_ = startPos_;
+    shownRot_ = startRot_;
+    movedByOthers_ = false;
     engine::SceneObject& hand = GetHandObject();
     hand.GetTransform().SetPosition(startPos_ + kHandOffset);
     moveHand = engine::Ref<engine::SceneObject>(&hand);
@@ -167,12 +184,13 @@ void IntroLevelGeneric::DoMoveTut(engine::SceneObject& moveObject) {
     engine::Ref<engine::SceneObject> piece = target_;
     engine::Tween slide = engine::Tweens::To(
         [piece] { engine::SceneObject* p = piece.Get(); return p ? p->GetTransform().Position().x : 0.0f; },
-        [piece](float x) {
-            if (engine::SceneObject* p = piece.Get()) {
-                engine::Vec3 pos = p->GetTransform().Position();
-                pos.x = x;
-                p->GetTransform().SetPosition(pos);
-            }
+        [this, piece](float x) {
+            engine::SceneObject* p = piece.Get();
+            if (!p || !StillShown(*p)) return;
+            engine::Vec3 pos = p->GetTransform().Position();
+            pos.x = x;
+            p->GetTransform().SetPosition(pos);
+            shownPos_ = pos;
         },
         startPos_.x + kMoveDistance, 1.0f);
     slide.SetEase(engine::Ease::InOutQuad).SetLoops(2, engine::LoopType::Yoyo);
@@ -196,6 +214,9 @@ void IntroLevelGeneric::DoRotateTut(engine::SceneObject& moveObject) {
     startPos_ = moveObject.GetTransform().Position();
     startRot_ = moveObject.GetTransform().Rotation();
     startZ_ = moveObject.GetTransform().EulerAngles().z;
+    shownPos_ = startPos_;
+    shownRot_ = startRot_;
+    movedByOthers_ = false;
     if (!GameConf().tutorial_skipable3) BoardHost::Current().SetInteractive(false);
     engine::SceneObject& first = GetHandObject();
     engine::SceneObject& second = GetHandObject();
@@ -213,8 +234,11 @@ void IntroLevelGeneric::DoRotateTut(engine::SceneObject& moveObject) {
     engine::Ref<engine::SceneObject> piece = target_;
     engine::Tween turn = engine::Tweens::RotateZ(
         [piece] { engine::SceneObject* p = piece.Get(); return p ? p->GetTransform().Rotation() : engine::Quat::Identity(); },
-        [piece](engine::Quat q) {
-            if (engine::SceneObject* p = piece.Get()) p->GetTransform().SetRotation(q);
+        [this, piece](engine::Quat q) {
+            engine::SceneObject* p = piece.Get();
+            if (!p || !StillShown(*p)) return;
+            p->GetTransform().SetRotation(q);
+            shownRot_ = p->GetTransform().Rotation();
         },
         -20, 1.0f);
     turn.SetRelative().SetLoops(2, engine::LoopType::Yoyo);
@@ -242,13 +266,14 @@ void IntroLevelGeneric::TutDone(bool done) {
     if (!done && !GameConf().tutorial_skipable3 && !moveTut) return;  // the rotate demonstration ignores touches
     for (engine::Tween& t : tweens) t.Kill(false);
     tweens.clear();
-    // The piece goes back to where the demonstration found it.
-    if (engine::SceneObject* piece = target_.Get()) {
+    // The piece goes back to where the demonstration found it, unless something else posed it.
+    if (engine::SceneObject* piece = target_.Get(); piece && !movedByOthers_ && StillShown(*piece)) {
         piece->GetTransform().SetPosition(startPos_);
         piece->GetTransform().SetRotation(startRot_);
         LightSource::SetDirty();
     }
     target_.Reset();
+    movedByOthers_ = false;
     if (engine::SceneObject* h = moveHand.Get(); h && !h->IsDestroying()) engine::Destroy(h);
     if (engine::SceneObject* p = rotateGO.Get(); p && !p->IsDestroying()) engine::Destroy(p);
     moveHand.Reset();

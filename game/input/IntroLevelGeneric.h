@@ -2,13 +2,14 @@
 // hand fades in over a piece, the piece slides (move) or turns (rotate) back and forth while the
 // hand follows it, and the hand fades out. A touch ends a demonstration (the rotate one only
 // when `tutorial_skipable3` is on); an ended demonstration puts its piece back where it began,
-// so an interrupted one never leaves the level changed.
+// so an interrupted one never leaves the level changed. When something else poses the piece
+// meanwhile (a stored solution, a playback), the demonstration stops touching it and ends.
 //
 // Which one (ChooseTutorial, below): each ready level arms the overlay (LevelReadyForLTutorial);
 // the first frame at least 0.1 s later with a touchable piece consumes the arming and decides
 // from the stored tutorial levels. The move demonstration runs on the first level without
 // rotation until the rotate one has run; each repeats whenever its level is played again.
-// Nothing is chosen in the "GameOver" scene or in record mode. One per run (it survives scene
+// Nothing is chosen in the "GameOver" scene, in record mode or while the board takes no touches. One per run (it survives scene
 // changes). Main thread.
 #pragma once
 
@@ -71,10 +72,16 @@ protected:
 
 private:
     void Follow();  // the constraints: the move hand on its piece, the pivot turning with it
+    // The piece stands where the demonstration last put it; once it does not (something else
+    // posed it), the demonstration leaves it alone and ends at the next frame.
+    bool StillShown(const engine::SceneObject& piece);
     engine::Ref<engine::SceneObject> target_;  // the piece of the running demonstration
     engine::Vec3 startPos_;                   // its pose when the demonstration began
     engine::Quat startRot_;
     float startZ_ = 0;                        // its z angle then (the pivot's offset)
+    engine::Vec3 shownPos_;                   // the pose the demonstration last gave it
+    engine::Quat shownRot_;
+    bool movedByOthers_ = false;              // something else posed it meanwhile
     engine::EventId downSub_ = 0;             // the touch package's finger-down notice
 };
 

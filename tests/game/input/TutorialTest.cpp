@@ -167,6 +167,20 @@ TEST_F(TutorialTest, TheRotateDemonstrationHoldsTheBoardAndIgnoresTouchesUnlessS
     EXPECT_NEAR(piece_->EulerAngles().z, 30, 1e-3);
 }
 
+TEST_F(TutorialTest, APoseSetByAnythingElseEndsTheDemonstrationAndStays) {
+    GameConf().tutorial_skipable3 = true;
+    tutorials_->DoRotateTut(piece_->Owner());
+    RunTo(1.5f);  // turning
+    piece_->SetPosition({-2, 3, 0});  // a stored solution applied
+    piece_->SetRotation(engine::Quat::Euler(0, 0, 315));
+    RunTo(1.6f);
+    EXPECT_FALSE(tutorials_->makeDirty);
+    EXPECT_FALSE(tutorials_->rotateGO.Get());
+    RunTo(3.0f);
+    EXPECT_NEAR(piece_->Position().x, -2, 1e-4);
+    EXPECT_NEAR(piece_->EulerAngles().z, 315, 1e-2);
+}
+
 TEST_F(TutorialTest, InAimModeGlassOnlyTheSecondHandShows) {
     GameConf().aim = std::string("glass");
     tutorials_->DoRotateTut(piece_->Owner());
@@ -189,7 +203,11 @@ TEST_F(TutorialTest, AReadyLevelArmsTheChoiceWhichWaitsForATouchablePiece) {
     auto* d = piece_->Owner().GetComponent<Solvane::DragableWithRuler>();
     d->IsInteractive = true;
     d->SetInteractiveNow(true);
+    Solvane::GameView::IsInteractive = false;  // a screen over the board: still armed
     RunTo(0.55f);
+    EXPECT_GE(tutorials_->tutReady, 0);
+    Solvane::GameView::IsInteractive = true;
+    RunTo(0.6f);
     EXPECT_LT(tutorials_->tutReady, 0);
     // A level with rotation (no level map here) and no rotate demonstration yet: the rotate one.
     EXPECT_TRUE(tutorials_->makeDirty);
