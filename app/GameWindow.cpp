@@ -1,6 +1,7 @@
 #include "app/GameWindow.h"
 
 #include "app/RunSetup.h"
+#include "app/SimAdCard.h"
 
 #include "game/flow/Game.h"
 #include "game/flow/GameProgram.h"
@@ -46,16 +47,18 @@ char KeyOf(const SDL_KeyboardEvent& key) {
 // ---- The frame's parts ----
 
 // Events: false when the player asked to quit. The admin console sees every event first and
-// keeps those it takes while open; pointer events go to the UI when they begin over one of its
-// elements, else to the board's fingers (SdlTouchInput.h); the UI gets the text events next.
-// While the privacy notice is up, keys go to it alone (Enter closes it).
-bool PumpEvents(Solvane::StandInScreens* screens, Zantic::Zanlib::AdminConsoleHost& console,
+// keeps those it takes while open; an ad on screen takes the rest (but Esc); pointer events go
+// to the UI when they begin over one of its elements, else to the board's fingers
+// (SdlTouchInput.h); the UI gets the text events next. While the privacy notice is up, keys go
+// to it alone (Enter closes it).
+bool PumpEvents(Solvane::StandInScreens* screens, Zantic::Zanlib::AdminConsoleHost& console, SimAdCard& ad,
                 engine::input::SdlTouchInput& pointers, SDL_Window* window) {
     bool keepOn = true;
     SDL_Event ev;
     while (SDL_PollEvent(&ev)) {
         if (ev.type == SDL_QUIT) keepOn = false;
         if (console.ProcessEvent(ev)) continue;
+        if (ad.ProcessEvent(ev)) continue;
         if (pointers.Feed(ev, window)) continue;
         (void)engine::ui::FeedSdlEvent(ev, window);  // a key may still mean something to the game
         if (ev.type != SDL_KEYDOWN || ev.key.repeat) continue;
@@ -111,15 +114,20 @@ int RunGameWindow(const CommandLine& cmd) {
     const int limit = frames ? *frames : std::numeric_limits<int>::max();
     Zantic::Zanlib::AdminConsoleHost console;  // the developers' console over the game
     engine::input::SdlTouchInput pointers;      // the mouse and touches: the UI's, else the board's
+    SimAdCard ad(kWidth, kHeight);             // the simulated networks' ads, over the game
+    ad.Install();
     uint64_t lastTicks = SDL_GetTicks64();
     for (int n = 0; n < limit && !run.HasQuit(); ++n) {
         Solvane::SetBoardViewport(renderer->OutputSize());
-        if (!PumpEvents(run.Screens(), console, pointers, renderer->Window())) break;
+        if (!PumpEvents(run.Screens(), console, ad, pointers, renderer->Window())) break;
         run.Step();
         engine::ui::SyncSdlTextInput();
         Render(*renderer, ui, run.GetEngine().GetWorld(), font.font.get(), run.Screens());
         const uint64_t now = SDL_GetTicks64();
-        console.Frame(*renderer, float(now - lastTicks) / 1000.0f);
+        const float dt = float(now - lastTicks) / 1000.0f;
+        ad.Advance(dt);
+        ad.Draw(*renderer);
+        console.Frame(*renderer, dt);
         lastTicks = now;
         renderer->Present();
         pace();

@@ -3,8 +3,9 @@
 // One frame loop: window events (keys go to the game and to the stand-in screens, the pointer
 // and typed text to the UI) -> the engine's frame -> render (board, beams, lens, a status line,
 // the UI's canvases: the privacy notice a new install sees first, alerts, popups) -> present,
-// paced at about 60 frames per second. The admin console (its hidden gesture opens it) draws over the frame and,
-// while open, takes the input. Esc or closing the window quits in order (the final flush, prefs
+// paced at about 60 frames per second. The simulated ad networks' ads (SimAdCard: a full-screen
+// card, a banner strip) draw over the game and take the input while a card shows. The admin
+// console (its hidden gesture opens it) draws over the frame and, while open, takes the input. Esc or closing the window quits in order (the final flush, prefs
 // saved).
 // Options: --frames N (quit after N frames), --data-dir D, --link URL, --autoplay.
 #pragma once

@@ -222,7 +222,7 @@ void InstallUIHooks() {
     };
     u.onLevelWon = [](std::function<void()> action) { return SubscribeToHub(&GameCentral::OnLevelWon, std::move(action)); };
     u.onLevelReady = [](std::function<void()> action) { return SubscribeToHub(&GameCentral::OnLevelReady, std::move(action)); };
-    // The ad-finished notice and the ad view count stay unset (neutral) until an ad system exists.
+    // The ad-finished notice and the ad view count are the ad system's (InstallAdsHooks).
     UIHooks::Install(std::move(u));
 }
 

@@ -107,10 +107,10 @@ protected:
     void StartGame(const std::vector<std::string>& extraArgs = {}, std::chrono::milliseconds settle = 1500ms) {
         std::vector<std::string> argv{SOLVANE_BINARY, "--data-dir", (dir_ / "data").string(), "--frames", "20000"};
         argv.insert(argv.end(), extraArgs.begin(), extraArgs.end());
-        game_ = std::make_unique<Child>(argv,
-                                        std::vector<std::string>{"DISPLAY=" + display_, "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy",
-                                                                 "SOLVANE_ASSETS=" SOLVANE_SOURCE_DIR "/assets", "LANG=C"},
-                                        (dir_ / "game.out").string());
+        std::vector<std::string> env{"DISPLAY=" + display_, "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy",
+                                     "SOLVANE_ASSETS=" + assets_, "LANG=C"};
+        env.insert(env.end(), extraEnv_.begin(), extraEnv_.end());
+        game_ = std::make_unique<Child>(argv, env, (dir_ / "game.out").string());
         ASSERT_TRUE(game_->Started());
         ASSERT_EQ(Xdo("search --sync --name Solvane > " + (dir_ / "window").string()), 0);
         std::ifstream in(dir_ / "window");
@@ -159,6 +159,8 @@ protected:
     }
 
     testsupport::TempDir dir_;
+    std::string assets_ = SOLVANE_SOURCE_DIR "/assets";  // the game's assets
+    std::vector<std::string> extraEnv_;                  // more of the game's environment
     std::unique_ptr<Child> xvfb_;
     std::unique_ptr<Child> game_;
     std::string display_, window_;

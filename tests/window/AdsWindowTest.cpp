@@ -1,0 +1,134 @@
+// AdsWindowTest.cpp: the ad system in the program's window with the simulated networks (in
+// developer mode, which lets ads through as a store install does): a rewarded skip puts the
+// full-screen ad card up, closing it early pays nothing and the level
+// stays, watching it to the end skips the level; an interstitial shows at the next-level
+// opportunity the configuration opens; a direct install (no store) shows no ads at all.
+#include "tests/window/WindowTestSupport.h"
+
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <functional>
+
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+// The card's close button ("X") on the 540 x 960 window, and its countdown.
+constexpr int kCloseX = 492, kCloseY = 48;
+constexpr auto kCountdown = 5s;
+
+class AdsWindowTest : public windowtest::WindowTest {
+protected:
+    // An install in developer mode (ads allowed as in a store install, and every log line
+    // printed), through the closed privacy notice to the first level.
+    void StartDeveloperInstall() {
+        engine::PrefsStore store;
+        ASSERT_TRUE(store.Open(dir_ / "data" / "prefs").persistent);
+        store.SetInt("game.force_dev", 1);
+        ASSERT_TRUE(store.Save().ok);
+        store.Close();
+        StartGame({"--verbose"}, 500ms);
+        ASSERT_TRUE(WaitForOutput("privacy.show_prompt")) << Output();
+        Key("Return");
+        ASSERT_TRUE(WaitForOutput("level.ready")) << Output();
+        std::this_thread::sleep_for(1s);  // the ad source initialises behind the closed notice and loads
+    }
+    void Key(const std::string& key) {
+        ASSERT_EQ(Xdo("key --window " + window_ + " " + key), 0);
+        std::this_thread::sleep_for(300ms);
+    }
+    size_t Count(const std::string& text) const {
+        const std::string out = Output();
+        size_t n = 0;
+        for (size_t at = out.find(text); at != std::string::npos; at = out.find(text, at + 1)) ++n;
+        return n;
+    }
+    bool WaitForCount(const std::string& text, size_t n, std::chrono::milliseconds limit = 10s) const {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < end && Count(text) < n) std::this_thread::sleep_for(50ms);
+        return Count(text) >= n;
+    }
+    // The report the window prints when it closes: where the run left the game.
+    nlohmann::json Report() const {
+        const std::string out = Output();
+        const size_t at = out.rfind("{\"frames\"");
+        if (at == std::string::npos) return {};
+        return nlohmann::json::parse(out.substr(at, out.find('\n', at) - at));
+    }
+    // Assets with the shipped configuration changed by `change`.
+    void AssetsWithConfig(const std::function<void(nlohmann::ordered_json&)>& change) {
+        const fs::path repo = fs::path(SOLVANE_SOURCE_DIR) / "assets", assets = dir_.Path() / "assets";
+        fs::create_directories(assets / "resources");
+        for (const auto& e : fs::directory_iterator(repo))
+            if (e.path().filename() != "resources") fs::create_directory_symlink(e.path(), assets / e.path().filename());
+        for (const auto& e : fs::directory_iterator(repo / "resources"))
+            fs::copy_file(e.path(), assets / "resources" / e.path().filename());
+        nlohmann::ordered_json config = nlohmann::ordered_json::parse(std::ifstream(repo / "resources" / "config.android"));
+        change(config);
+        std::ofstream(assets / "resources" / "config.android") << config.dump(2);
+        assets_ = assets.string();
+    }
+};
+
+} // namespace
+
+TEST_F(AdsWindowTest, ARewardedSkipShowsTheAdAndSkipsTheLevelOnlyWhenWatchedToTheEnd) {
+    StartDeveloperInstall();
+    Key("k");
+    ASSERT_TRUE(WaitForOutput("ads: simulated rewarded video on screen")) << Output();
+    Key("n");  // the card takes the keys: the game's next-level key does nothing
+    std::this_thread::sleep_for(1s);
+    ClickAt(kCloseX, kCloseY, 1s);  // early
+    ASSERT_TRUE(WaitForOutput("ads: simulated ad closed early")) << Output();
+    std::this_thread::sleep_for(1s);
+    EXPECT_EQ(Count("level.ready"), 1u) << "not paid: the level stays";
+
+    Key("k");
+    ASSERT_TRUE(WaitForCount("ads: simulated rewarded video on screen", 2)) << Output();
+    std::this_thread::sleep_for(kCountdown + 500ms);
+    ClickAt(kCloseX, kCloseY, 1s);
+    ASSERT_TRUE(WaitForOutput("ads: simulated ad closed after its end")) << Output();
+    ASSERT_TRUE(WaitForCount("level.ready", 2)) << Output();
+    Quit();
+    const nlohmann::json report = Report();
+    EXPECT_EQ(report["level"], 2) << Output();
+    EXPECT_EQ(report["levels_won"], 0) << "skipped, not won";
+    EXPECT_EQ(Count("ads: simulated interstitial on screen"), 0u) << "the shipped settings hold interstitials back";
+}
+
+TEST_F(AdsWindowTest, AnInterstitialShowsAtTheNextLevelOpportunityTheSettingsOpen) {
+    AssetsWithConfig([](nlohmann::ordered_json& c) {
+        c["ads_video_min_level_num"] = 1;
+        c["ads_video_min_level_wins"] = 0;
+        c["ads_video_min_delay_sec"] = 0.0;
+    });
+    StartDeveloperInstall();
+    Key("n");  // the next level, with its ad opportunity
+    ASSERT_TRUE(WaitForOutput("ads: simulated interstitial on screen")) << Output();
+    EXPECT_EQ(Count("level.ready"), 1u) << "the next level waits for the ad";
+    std::this_thread::sleep_for(kCountdown + 500ms);
+    Key("Return");  // an interstitial over its countdown closes with Enter too
+    ASSERT_TRUE(WaitForOutput("ads: simulated ad closed after its end")) << Output();
+    ASSERT_TRUE(WaitForCount("level.ready", 2)) << Output();
+    Key("n");  // the cooldown after an ad holds the next one back
+    ASSERT_TRUE(WaitForCount("level.ready", 3)) << Output();
+    EXPECT_EQ(Count("ads: simulated interstitial on screen"), 1u);
+    Quit();
+    EXPECT_EQ(Report()["level"], 3) << Output();
+}
+
+TEST_F(AdsWindowTest, ADirectInstallShowsNoAdAndARewardedSkipIsNotPaid) {
+    StartGame({"--verbose"}, 500ms);
+    ASSERT_TRUE(WaitForOutput("privacy.show_prompt")) << Output();
+    Key("Return");
+    ASSERT_TRUE(WaitForOutput("level.ready")) << Output();
+    std::this_thread::sleep_for(1s);
+    Key("k");
+    std::this_thread::sleep_for(2s);
+    EXPECT_EQ(Count("ads: simulated"), 0u) << Output();
+    EXPECT_EQ(Count("level.ready"), 1u);
+    Quit();
+    EXPECT_EQ(Report()["level"], 1);
+}
