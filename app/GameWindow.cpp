@@ -9,6 +9,8 @@
 #include "game/flow/StandInScreens.h"
 #include "game/input/BoardInput.h"
 #include "game/look/LevelView.h"
+#include "game/screens/GameScreens.h"
+#include "game/screens/UIManager.h"
 #include "game/screens/WindowUI.h"
 
 #include "engine/render/Font.h"
@@ -71,6 +73,7 @@ bool PumpEvents(Solvane::StandInScreens* screens, Zantic::Zanlib::AdminConsoleHo
         if (!key) continue;
         if (!Solvane::PrivacyNoticeShown()) Solvane::Keyboard::Press(key);
         if (screens) (void)screens->HandleKey(key);
+        if (Solvane::UIManager* ui = Solvane::UIManager::Get()) (void)ui->HandleKey(key);
     }
     return keepOn;
 }
@@ -107,7 +110,10 @@ int RunGameWindow(const CommandLine& cmd) {
     if (!renderer) return BadInput("no window: " + rendererError);
     engine::FontResult font = engine::Font::OpenDefault(15);
 
-    Solvane::GameProgram run({.autoplay = cmd.Has("--autoplay"), .openAudioDevice = true, .windowUI = true});
+    Solvane::GameProgram run({.autoplay = cmd.Has("--autoplay"),
+                              .openAudioDevice = true,
+                              .windowUI = [] { (void)Solvane::BuildWindowUI(); }});
+    if (Solvane::UIManager* screens = Solvane::UIManager::Get()) screens->autoplay = cmd.Has("--autoplay");
     engine::ui::UIRenderer ui(*renderer);
     Solvane::Game::ReadScreen = [r = renderer.get()] { return r->ReadPixels(); };
     auto pace = [] { SDL_Delay(16); };

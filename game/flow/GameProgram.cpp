@@ -4,7 +4,6 @@
 #include "game/flow/StandInScreens.h"
 #include "game/flow/Z.h"
 #include "game/input/BoardInput.h"
-#include "game/screens/WindowUI.h"
 
 #include "framework/boot/ZBase.h"
 #include "framework/device/AudioSystem.h"
@@ -32,7 +31,7 @@ GameProgram::GameProgram(GameProgramOptions options) {
     InstallBoardInput(*engine_);  // fingers are taken at the start of every frame
     Z::BuildFirstScene(engine_->GetWorld());
     // Before the first frame, so the start-up finds the privacy notice it awaits.
-    if (options.windowUI) (void)BuildWindowUI();
+    if (options.windowUI) options.windowUI();
     if (StandInScreens* screens = Screens()) screens->autoplay = options.autoplay;
     // The sounds the game plays by name; kept across scene loads as the game's systems are.
     auto& audio = engine::SceneObject::Create("AudioSystem").AddComponent<Zantic::Zanlib::AudioSystem>();

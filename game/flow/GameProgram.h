@@ -30,7 +30,7 @@ struct GameProgramOptions {
     double fixedDelta = 0;      // > 0: every frame lasts this long (headless); 0: measured
     bool autoplay = false;      // the stand-in player solves each level and presses on
     bool openAudioDevice = false;  // play sounds (the window); headless runs stay silent
-    bool windowUI = false;      // build the window's UI layer (privacy notice, alerts, popups)
+    std::function<void()> windowUI;  // builds the window's UI layer (privacy notice, alerts, popups); none headless
 };
 
 class GameProgram {

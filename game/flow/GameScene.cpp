@@ -22,6 +22,15 @@
 
 namespace Solvane {
 
+namespace {
+ScreensBuilder& Screens() {
+    static ScreensBuilder builder;
+    return builder;
+}
+} // namespace
+
+void SetScreensBuilder(ScreensBuilder builder) { Screens() = std::move(builder); }
+
 void RegisterGameComponents() {
     RegisterBoardComponents();
     RegisterLookComponents();
@@ -38,7 +47,7 @@ void RegisterGameComponents() {
     if (!reg.Find<Game>()) reg.Register<Game>("Game");
     if (!reg.Find<SolvaneStarsSystem>()) reg.Register<SolvaneStarsSystem>("SolvaneStarsSystem");
     if (!reg.Find<SolvaneRankUpSystem>()) reg.Register<SolvaneRankUpSystem>("SolvaneRankUpSystem");
-    if (!reg.Find<StandInScreens>()) reg.Register<StandInScreens>("UIManager").Field("autoplay", &StandInScreens::autoplay);
+    if (!reg.Find<StandInScreens>()) reg.Register<StandInScreens>("StandInScreens").Field("autoplay", &StandInScreens::autoplay);
 }
 
 void BuildGameObjects(engine::World& world, engine::SceneObject& gameRoot) {
@@ -54,7 +63,10 @@ void BuildGameObjects(engine::World& world, engine::SceneObject& gameRoot) {
     beams.AddComponent<SolvaneShakeEffects>();
     beams.AddComponent<GravLensing>();
     AddBackground(gameRoot);
-    world.CreateObject("UIManager", nullptr, gameRoot.GetScene()).AddComponent<StandInScreens>();
+    if (Screens())
+        Screens()(world, *gameRoot.GetScene());
+    else
+        world.CreateObject("UIManager", nullptr, gameRoot.GetScene()).AddComponent<StandInScreens>();
 }
 
 } // namespace Solvane

@@ -4,12 +4,15 @@
 //   Game/Controller      the game controller (Game), after the orbs and before the frame end
 //   Game/Stars, Game/Ranks   the star system and the rank-up system
 //   Game/Beams           the beam renderer, the screen shake, the lensing
-//   UIManager            the screen manager (StandInScreens until the screens exist); its start
-//                        step starts the game
+//   UIManager            the screen manager: the screens the program installed with
+//                        SetScreensBuilder, else StandInScreens; its start step starts the game
 // Built inside the first scene's build, so every creation step runs before any start step.
 #pragma once
 
+#include <functional>
+
 namespace engine {
+class Scene;
 class SceneObject;
 class World;
 }
@@ -20,5 +23,9 @@ namespace Solvane {
 void RegisterGameComponents();
 // Creates the objects above under `gameRoot`, and the screen manager beside it.
 void BuildGameObjects(engine::World& world, engine::SceneObject& gameRoot);
+// Builds the game's screens (their panels and the screen manager) into the first scene in place
+// of the stand-in screens; the program sets it before the run, none restores the stand-in.
+using ScreensBuilder = std::function<void(engine::World&, engine::Scene&)>;
+void SetScreensBuilder(ScreensBuilder builder);
 
 } // namespace Solvane

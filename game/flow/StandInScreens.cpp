@@ -3,10 +3,9 @@
 #include "game/flow/Game.h"
 #include "game/flow/LevelLoader.h"
 
-#include "game/screens/WindowUI.h"
-
 #include "framework/boot/GameCentral.h"
 #include "framework/ui/BaseUISystem.h"
+#include "framework/ui/PrivacyNoticeGate.h"
 
 #include "engine/async/Assert.h"
 #include "engine/core/Log.h"
@@ -47,7 +46,7 @@ engine::Task<void> StandInScreens::StartAfterNotice() {
     engine::Ref<StandInScreens> self(this);
     // The start-up's last step before the game: the privacy notice, when one is due (only the
     // window has a UI to show it in).
-    co_await AwaitPrivacyNotice();
+    co_await Zantic::Zanlib::AwaitPrivacyNotice();
     if (!self) co_return;
     if (Game* game = Game::instance.Get()) game->DoStart();
 }
@@ -59,7 +58,7 @@ void StandInScreens::OnDestroy() {
 
 void StandInScreens::Update() {
     // The stand-in player accepts the privacy notice as it presses every screen's main action.
-    if (autoplay && PrivacyNoticeShown()) (void)ClosePrivacyNotice();
+    if (autoplay && Zantic::Zanlib::PrivacyNoticeShown()) (void)Zantic::Zanlib::ClosePrivacyNotice();
     if (autoSolveIn_ >= 0 && autoSolveIn_-- == 0) (void)Solve();
     if (autoContinueIn_ >= 0 && autoContinueIn_-- == 0) Continue();
 }
@@ -168,8 +167,8 @@ bool StandInScreens::Solve() {
 
 bool StandInScreens::HandleKey(char key) {
     // The notice comes first: Enter or Space closes it as its button does, other keys wait.
-    if (PrivacyNoticeShown()) {
-        if (key == '\n' || key == '\r' || key == ' ') (void)ClosePrivacyNotice();
+    if (Zantic::Zanlib::PrivacyNoticeShown()) {
+        if (key == '\n' || key == '\r' || key == ' ') (void)Zantic::Zanlib::ClosePrivacyNotice();
         return true;
     }
     Game* game = Game::instance.Get();
@@ -198,7 +197,7 @@ bool StandInScreens::HandleKey(char key) {
 }
 
 std::string StandInScreens::StatusLine() const {
-    if (PrivacyNoticeShown()) return "Privacy notice  -  [Enter] or the button continues";
+    if (Zantic::Zanlib::PrivacyNoticeShown()) return "Privacy notice  -  [Enter] or the button continues";
     Game* game = Game::instance.Get();
     if (!game || !game->Loader()) return "";
     std::string line = "Set " + std::to_string(game->LevelSet().Num) + " \"" + game->LevelSet().Name + "\", level " +

@@ -8,10 +8,12 @@
 //
 // The start-up awaits AwaitPrivacyNotice before it starts the game: the notice is the first
 // thing a new install sees, and its close (any close is acceptance) opens the privacy gate.
-// Main thread.
+// When a UI system already lives (the game's screen manager is one), the layer's own UI system
+// is left out and that system takes the layer's notice and busy overlay. Main thread.
 #pragma once
 
 #include "engine/async/Task.h"
+#include "framework/ui/PrivacyNoticeGate.h"
 
 #include <filesystem>
 
@@ -30,14 +32,9 @@ inline constexpr const char* kWindowUILayout = "ui/WindowUI.json";
 engine::SceneObject& BuildWindowUI(const std::filesystem::path& layout);
 engine::SceneObject& BuildWindowUI();
 
-// The privacy notice when one is due (BaseUISystem::DoPrivacyNotice); completes at once when
-// no UI system with a notice exists. A failure is logged and reported, never passed on: the
-// game starts with consent still unset (the gate stays closed).
-engine::Task<void> AwaitPrivacyNotice();
-// Whether the notice is on screen now.
-bool PrivacyNoticeShown();
-// Closes the notice on screen as its button does (the stand-in player and the keyboard);
-// false when none is shown.
-bool ClosePrivacyNotice();
+// The notice's wait, whether it shows and its close: see framework/ui/PrivacyNoticeGate.h.
+using Zantic::Zanlib::AwaitPrivacyNotice;
+using Zantic::Zanlib::ClosePrivacyNotice;
+using Zantic::Zanlib::PrivacyNoticeShown;
 
 } // namespace Solvane

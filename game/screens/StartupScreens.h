@@ -1,0 +1,62 @@
+// StartupScreens.h: the screens of the start-up: the intro with its tap to start, the logo
+// transition, and the activator of a UI root.
+//
+//   IntroCanvas           over the intro level; a tap anywhere (TapButton) fades the prompt and
+//                         the scene's lights, closes the intro and starts the game. Only the
+//                         first tap counts.
+//   LogoTransitionCanvas  at its start: the logo fades, then the panel, then the panel goes and
+//                         the manager's AfterLogoStart runs.
+//   UIActivator           at its start: activates its UI object.
+// Main thread.
+#pragma once
+
+#include "engine/async/Task.h"
+#include "engine/core/Component.h"
+#include "engine/core/Object.h"
+
+namespace engine {
+class SceneObject;
+}
+namespace engine::ui {
+class Button;
+class Image;
+class Text;
+}
+
+namespace Solvane {
+
+class IntroCanvas : public engine::Component {
+public:
+    engine::Ref<engine::ui::Image> BlackoutImage;  // no code reads it
+    engine::Ref<engine::ui::Button> TapButton;     // its click runs TapToStart
+    engine::Ref<engine::ui::Text> Text;            // the prompt
+
+    // The tap (not awaited by the button).
+    void TapToStart();
+    // The same, awaitable.
+    engine::Task<void> TapToStartAsync();
+
+protected:
+    void Awake() override;
+    void OnEnable() override;
+};
+
+class LogoTransitionCanvas : public engine::Component {
+public:
+    engine::Ref<engine::ui::Image> Logo;  // the logo image
+    float LogoFadeDur = 0.5f;             // seconds of the logo's fade
+    float CanvasFadeDur = 0.2f;           // seconds of the panel's fade
+
+protected:
+    void Start() override;
+};
+
+class UIActivator : public engine::Component {
+public:
+    engine::Ref<engine::SceneObject> UI;  // activated at start
+
+protected:
+    void Start() override;
+};
+
+} // namespace Solvane

@@ -1,0 +1,30 @@
+// The screen manager's panels: one per name, reached by name, placeholders for screens without a
+// layout, and the active set written to the log.
+#include "tests/game/screens/ScreensFixture.h"
+
+using screenstest::ScreensFixture;
+
+TEST_F(ScreensFixture, EveryPanelNameHasAPanelReachedByItsName) {
+    for (std::string_view name : Solvane::UIManager::PanelNames()) {
+        engine::SceneObject* panel = UI().Panel(name);
+        ASSERT_NE(panel, nullptr) << name;
+        EXPECT_EQ(panel->Name(), std::string(name));
+    }
+    EXPECT_EQ(UI().Panel("NoSuchPanel"), nullptr);
+    EXPECT_THROW((void)UI().RequirePanel("NoSuchPanel"), Solvane::ScreenError);
+    EXPECT_FALSE(UI().SetPanel("NoSuchPanel", nullptr));
+    EXPECT_NE(UI().BusyCanvas.Get(), nullptr);  // the window layer's, handed over
+    EXPECT_NE(UI().PrivacyNoticeCanvas.Get(), nullptr);
+    EXPECT_EQ(&Solvane::ScreenManager::Current(), static_cast<Solvane::IScreenManager*>(&UI()));
+}
+
+TEST_F(ScreensFixture, ShowAndHideByNameAndTheActiveSetIsListedInOrder) {
+    UI().ShowPanel("NewLoseCanvas");
+    UI().ShowPanel("GameHudCanvas");
+    EXPECT_TRUE(Shown("NewLoseCanvas"));
+    const std::string active = UI().ActivePanels();
+    EXPECT_LT(active.find("GameHudCanvas"), active.find("NewLoseCanvas")) << active;
+    UI().HidePanel("NewLoseCanvas");
+    EXPECT_FALSE(Shown("NewLoseCanvas"));
+    EXPECT_EQ(UI().ActivePanels().find("NewLoseCanvas"), std::string::npos);
+}
