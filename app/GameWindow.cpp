@@ -73,7 +73,7 @@ bool PumpEvents(Solvane::StandInScreens* screens, Zantic::Zanlib::AdminConsoleHo
         if (!key) continue;
         if (!Solvane::PrivacyNoticeShown()) Solvane::Keyboard::Press(key);
         if (screens) (void)screens->HandleKey(key);
-        if (Solvane::UIManager* ui = Solvane::UIManager::Get()) (void)ui->HandleKey(key);
+        if (Solvane::UIManager* ui = Solvane::UIManager::Find()) (void)ui->HandleKey(key);
     }
     return keepOn;
 }
@@ -113,7 +113,7 @@ int RunGameWindow(const CommandLine& cmd) {
     Solvane::GameProgram run({.autoplay = cmd.Has("--autoplay"),
                               .openAudioDevice = true,
                               .windowUI = [] { (void)Solvane::BuildWindowUI(); }});
-    if (Solvane::UIManager* screens = Solvane::UIManager::Get()) screens->autoplay = cmd.Has("--autoplay");
+    if (Solvane::UIManager* screens = Solvane::UIManager::Find()) screens->autoplay = cmd.Has("--autoplay");
     engine::ui::UIRenderer ui(*renderer);
     Solvane::Game::ReadScreen = [r = renderer.get()] { return r->ReadPixels(); };
     auto pace = [] { SDL_Delay(16); };

@@ -124,6 +124,8 @@ UIManager* UIManager::Get() {
     return mine;
 }
 
+UIManager* UIManager::Find() { return dynamic_cast<UIManager*>(BaseUISystem::Instance.Get()); }
+
 const std::vector<std::string_view>& UIManager::PanelNames() {
     static const std::vector<std::string_view> names = [] {
         std::vector<std::string_view> out;

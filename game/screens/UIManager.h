@@ -85,6 +85,8 @@ public:
 
     // The instance as a UIManager; null without one; std::bad_cast when it is another class.
     static UIManager* Get();
+    // The same without the failure: null unless the instance is a UIManager.
+    static UIManager* Find();
 
     // ---- Panel registry ----
     // Every panel name, in declaration order.
