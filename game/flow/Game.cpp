@@ -29,6 +29,7 @@
 #include "framework/device/AudioSystem.h"
 #include "game/look/Background.h"
 #include "game/look/SceneEffects.h"
+#include "game/look/TextureUtils.h"
 #include "framework/state/InfraState.h"
 #include "framework/state/StorageUtils.h"
 #include "framework/state/ZanticPrefs.h"
@@ -413,21 +414,9 @@ engine::Task<void> Game::SaveScreenshotThenShowWinScreen(int levelNum) {
     if (ReadScreen) {
         engine::Image full = ReadScreen();
         // A quarter of each side, each pixel the mean of its 4x4 block.
-        engine::Image small(std::max(1, full.width / 4), std::max(1, full.height / 4));
-        for (int y = 0; y < small.height; ++y)
-            for (int x = 0; x < small.width; ++x) {
-                int sum[4] = {0, 0, 0, 0}, n = 0;
-                for (int dy = 0; dy < 4; ++dy)
-                    for (int dx = 0; dx < 4; ++dx) {
-                        if (!full.Contains(x * 4 + dx, y * 4 + dy)) continue;
-                        engine::Rgba8 p = full.At(x * 4 + dx, y * 4 + dy);
-                        sum[0] += p.r, sum[1] += p.g, sum[2] += p.b, sum[3] += p.a, ++n;
-                    }
-                if (n == 0) continue;
-                small.Set(x, y, {static_cast<uint8_t>(sum[0] / n), static_cast<uint8_t>(sum[1] / n),
-                                 static_cast<uint8_t>(sum[2] / n), static_cast<uint8_t>(sum[3] / n)});
-            }
-        if (engine::ImageFileResult r = engine::SavePng(small, GetLevelScreenshotPath(levelNum).string()); !r.ok)
+        const engine::Image small =
+            TextureUtils::scaled(full, std::max(1, full.width / 4), std::max(1, full.height / 4), FilterMode::Bilinear);
+        if (engine::ImageFileResult r = TextureUtils::Save(small, GetLevelScreenshotPath(levelNum).string()); !r.ok)
             engine::Log::Warning("level screenshot not saved: " + r.error);
     }
     ShowScoreMenu();

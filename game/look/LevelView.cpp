@@ -6,6 +6,7 @@
 #include "game/board/LightSource.h"
 #include "game/level/LevelSerializer.h"
 #include "game/look/Background.h"
+#include "game/look/BeamHelpers.h"
 #include "game/look/GravLensing.h"
 #include "game/look/Lines2Renderer.h"
 #include "game/look/LookComponents.h"
@@ -105,6 +106,7 @@ void RenderLevelScene(engine::Renderer& renderer, engine::World& world) {
     }
     RenderPass scene{kLensQueue, std::numeric_limits<int>::max(), lineScale};
     RenderWorld(renderer, cam, world, scene);
+    CameraLines::DrawAll(renderer, cam, world);
 }
 
 } // namespace Solvane

@@ -10,6 +10,7 @@
 #include "game/look/EffectPresets.h"
 #include "game/look/GlassLook.h"
 #include "game/look/Background.h"
+#include "game/look/BeamHelpers.h"
 #include "game/look/GravLensing.h"
 #include "game/look/SceneEffects.h"
 #include "game/look/LightEffects.h"
@@ -118,6 +119,8 @@ void RegisterLookComponents() {
     reg.Register<BackgroundScript>("BackgroundScript").Field("currBackgroundIndex", &BackgroundScript::currBackgroundIndex);
     reg.Register<AutoFitScreen>("AutoFitScreen").Field("FixedAspect", &AutoFitScreen::FixedAspect);
     reg.Register<SharedGameEnv>("SharedGameEnv");
+    reg.Register<ConnectPointsWithCubeMesh>("ConnectPointsWithCubeMesh").Field("radius", &ConnectPointsWithCubeMesh::radius);
+    reg.Register<CameraLines>("CameraLines");
     reg.Register<SimpleEffects>("SimpleEffects")
         .Field("RunInEditor", &SimpleEffects::RunInEditor)
         .Field("Delay", &SimpleEffects::Delay)
