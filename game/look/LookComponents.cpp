@@ -147,6 +147,8 @@ void RegisterLookComponents() {
     reg.Register<GradientQuad>("GradientQuad").Field("colorTop", &GradientQuad::colorTop).Field("colorBottom", &GradientQuad::colorBottom);
     reg.Register<ChildrenInCircle>("ChildrenInCircle").Field("Radius", &ChildrenInCircle::Radius).Field("Offset", &ChildrenInCircle::Offset);
     reg.Register<SwitchQuality>("SwitchQuality");
+    reg.Register<GradientAnimEffect>("GradientAnimEffect").Field("Speed", &GradientAnimEffect::Speed);
+    reg.Register<Wire>("Wire");
     reg.Register<AutoQuality>("AutoQuality").Field("MaxFrameRate", &AutoQuality::MaxFrameRate).Field("MinFrameRate", &AutoQuality::MinFrameRate);
 }
 

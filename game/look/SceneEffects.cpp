@@ -5,6 +5,7 @@
 
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
+#include "engine/ui/Graphic.h"
 #include "engine/tween/TweenManager.h"
 #include "engine/tween/Tweens.h"
 
@@ -200,6 +201,29 @@ void GradientQuad::Apply() {
     v[1].color = bottom;
     v[2].color = top;
     v[3].color = top;
+}
+
+engine::Color GradientAnimEffect::Evaluate(const std::vector<engine::ColorKey>& grad, float t) {
+    if (grad.empty()) return engine::Color::White();
+    if (t <= grad.front().t) return grad.front().color;
+    for (size_t i = 0; i + 1 < grad.size(); ++i) {
+        const engine::ColorKey& a = grad[i];
+        const engine::ColorKey& b = grad[i + 1];
+        if (t <= b.t) return b.t > a.t ? engine::Lerp(a.color, b.color, (t - a.t) / (b.t - a.t)) : b.color;
+    }
+    return grad.back().color;
+}
+
+void GradientAnimEffect::Start() {
+    if (!image) image = Owner().GetComponent<engine::ui::Image>();
+    if (!text) text = Owner().GetComponent<engine::ui::Text>();
+}
+
+void GradientAnimEffect::Update() {
+    const double cycles = engine::Time::UnscaledTime() * double(Speed);
+    const engine::Color c = Evaluate(Grad, float(cycles - std::floor(cycles)));
+    if (image) image->color = c;
+    if (text) text->color = c;
 }
 
 void Wire::OnEnable() {

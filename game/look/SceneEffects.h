@@ -1,7 +1,7 @@
 // SceneEffects.h: small components that shape how a level looks: looping decorative motions
 // (`SimpleEffects`, used by balloons and disco balls), bumps of a piece or a button
 // (`Bumpable`, `Bumpable2`), gradients on quads (`GradientQuad`), children laid out on a circle
-// (`ChildrenInCircle`), wire tinting (`Wire`) and the render-quality switches (`SwitchQuality`,
+// (`ChildrenInCircle`), colour cycles on interface elements (`GradientAnimEffect`), wire tinting (`Wire`) and the render-quality switches (`SwitchQuality`,
 // `AutoQuality`). The tween library does the animating; every tween targets the component, so
 // destroying it stops its motions.
 #pragma once
@@ -13,10 +13,17 @@
 #include "engine/render/RenderPipeline.h"
 #include "engine/tween/Ease.h"
 #include "engine/tween/Tween.h"
+#include "engine/particles/ParticleSystem.h"
 #include "engine/async/Task.h"
 #include "game/board/Colors.h"
 
 #include <optional>
+#include <vector>
+
+namespace engine::ui {
+class Image;
+class Text;
+}
 
 namespace Solvane {
 
@@ -129,6 +136,22 @@ protected:
 
 private:
     void Apply();
+};
+
+// Cycles an interface image's and label's colour through a gradient.
+class GradientAnimEffect : public engine::Component {
+public:
+    std::vector<engine::ColorKey> Grad{{0, engine::Color::White()}, {1, engine::Color::White()}};  // keys by t in 0..1
+    float Speed = 1;                    // cycles per second (unscaled time)
+    engine::ui::Image* image = nullptr; // on the same object, found at start
+    engine::ui::Text* text = nullptr;
+
+    // The gradient at t (keys sorted by t; before the first and after the last they hold).
+    static engine::Color Evaluate(const std::vector<engine::ColorKey>& grad, float t);
+
+protected:
+    void Start() override;
+    void Update() override;
 };
 
 // A wire tinted in its colour.

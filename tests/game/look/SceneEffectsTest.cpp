@@ -8,6 +8,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
 #include "engine/render/RenderPipeline.h"
+#include "engine/ui/Graphic.h"
 
 #include <gtest/gtest.h>
 
@@ -175,6 +176,30 @@ TEST_F(SceneEffectsFixture, WireTakesItsColour) {
     o.SetActive(true);
     ASSERT_NE(w.mr, nullptr);
     EXPECT_EQ(w.mr->material.GetColor("_BaseColor"), Colors::GetByID(ColorID::Blue));
+}
+
+TEST_F(SceneEffectsFixture, GradientAnimCyclesTheImageAndLabelColourWithUnscaledTime) {
+    engine::SceneObject& o = engine::SceneObject::Create("Title");
+    auto& image = o.AddComponent<engine::ui::Image>();
+    auto& label = o.AddComponent<engine::ui::Text>();
+    auto& g = o.AddComponent<GradientAnimEffect>();
+    const engine::Color red{1, 0, 0, 1}, blue{0, 0, 1, 1};
+    g.Grad = {{0, red}, {0.5f, blue}, {1, red}};
+    g.Speed = 0.5f;  // one cycle every two seconds
+    Step();
+    ASSERT_EQ(g.image, &image);
+    ASSERT_EQ(g.text, &label);
+    const double t = engine::Time::UnscaledTime();
+    const double phase = t * 0.5 - std::floor(t * 0.5);
+    const engine::Color want = GradientAnimEffect::Evaluate(g.Grad, float(phase));
+    EXPECT_NEAR(image.color.r, want.r, 0.05f);
+    EXPECT_NEAR(label.color.b, want.b, 0.05f);
+    // The table of the gradient itself.
+    EXPECT_EQ(GradientAnimEffect::Evaluate(g.Grad, 0), red);
+    EXPECT_EQ(GradientAnimEffect::Evaluate(g.Grad, 0.5f), blue);
+    EXPECT_NEAR(GradientAnimEffect::Evaluate(g.Grad, 0.25f).r, 0.5f, 1e-5f);
+    EXPECT_EQ(GradientAnimEffect::Evaluate(g.Grad, 2), red);  // past the last key it holds
+    EXPECT_EQ(GradientAnimEffect::Evaluate({}, 0.3f), engine::Color::White());
 }
 
 TEST(SwitchQuality, LevelsOneToFourAndTheBloomSetting) {
