@@ -86,8 +86,10 @@ IPieceRuler* DragableWithRuler::GetRuler() const { return dynamic_cast<IPieceRul
 
 bool DragableWithRuler::IsInteractiveNow() const {
     if (IPieceRuler* r = GetRuler()) return r->RulerObject().ActiveSelf();
-    // Rulers are made, but this piece has none (not started, or made while rulers were off).
-    if (RulerTemplate) return false;
+    // Rulers are made, but this started piece has none (it started while rulers were off).
+    // Before its start the piece's own flag answers, so a level made ready in the frame its
+    // pieces were built still finds them.
+    if (RulerTemplate && startedOnce_) return false;
     return interactiveFlag_;
 }
 

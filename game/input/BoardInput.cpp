@@ -1,6 +1,7 @@
 #include "game/input/BoardInput.h"
 
 #include "game/board/DragableWithRuler.h"
+#include "game/input/RulerTemplate.h"
 #include "game/look/LevelView.h"
 
 #include "engine/core/Engine.h"
@@ -44,6 +45,7 @@ void InstallBoardInput(engine::Engine& engine) {
     Touch::Reset();
     Touch::AttachTo(engine);
     SetBoardViewport({int(kDesignWidth * kDesignPixelsPerUnit), int(kDesignHeight * kDesignPixelsPerUnit)});
+    InstallRulerTemplate();  // every piece of the run makes its ruler
     Touch::OnWheel.Subscribe([](const engine::input::WheelTurn& turn) { DragableWithRuler::HandleWheelTurn(turn.notches); });
 }
 

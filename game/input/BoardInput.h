@@ -33,7 +33,7 @@ private:
 };
 
 // Resets the touch package, makes its frame the engine's input step, installs the level view at
-// the design size and turns the selected piece by the wheel.
+// the design size and the pieces' ruler template, and turns the selected piece by the wheel.
 void InstallBoardInput(engine::Engine& engine);
 // Installs the level view for a target of this size (ignored when empty).
 void SetBoardViewport(engine::Viewport viewport);

@@ -282,6 +282,7 @@ TEST_F(PieceTouchTest, InAimModeGlassTwoFingersNeitherMoveNorTurnAndWithTheLevel
 
 TEST_F(PieceTouchTest, SelectionNeedsAnInteractiveBoardAndTheWheelTurnsTheSelectedPiece) {
     DragableWithRuler& piece = Load("mirror", {0, 0}, 0);
+    DragableWithRuler::Clear();  // the ruler's start selected its piece on the interactive board
     Solvane::GameView::IsInteractive = false;
     ScriptedInput s;
     Tap(s, 1, {0, 0});
