@@ -10,6 +10,7 @@
 #include "game/input/InputComponents.h"
 #include "game/input/IntroLevelGeneric.h"
 #include "game/input/PlaneScript.h"
+#include "game/input/TouchFingers.h"
 #include "game/look/Background.h"
 #include "game/look/GravLensing.h"
 #include "game/look/Lines2Renderer.h"
@@ -58,6 +59,7 @@ void BuildGameObjects(engine::World& world, engine::SceneObject& gameRoot) {
     world.CreateObject("Controller", &gameRoot).AddComponent<Game>();
     PlaneScript::Create(&gameRoot);  // touches on no piece act on the selected one
     world.CreateObject("Tutorials", &gameRoot).AddComponent<IntroLevelGeneric>();  // the gesture demonstrations
+    world.CreateObject("TouchFingers", &gameRoot).AddComponent<TouchFingers>();    // hands where fingers act (when shown)
     engine::SceneObject& beams = world.CreateObject("Beams", &gameRoot);
     beams.AddComponent<Lines2Renderer>();
     beams.AddComponent<SolvaneShakeEffects>();
