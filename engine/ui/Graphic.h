@@ -1,4 +1,4 @@
-// Graphic.h: the UI's drawables: images and text labels.
+// Graphic.h: the UI's drawables: images, raw images and text labels.
 //
 // A graphic draws in its node's rectangle with `color` (its alpha included), times the tint of
 // the selectable driving it (stateTint, not saved) and the alpha of the canvas groups above it.
@@ -20,6 +20,10 @@
 
 #include <string>
 #include <vector>
+
+namespace engine {
+class Texture;
+}
 
 namespace engine::ui {
 
@@ -107,6 +111,19 @@ public:
     Vec2 PreferredSize(Vec2 within) const;
     // The font it is laid out with (canvas units), or null without fonts.
     const Font* LayoutFont() const;
+};
+
+// ---------------------------------------------------------------------------------------------
+// RawImage
+// ---------------------------------------------------------------------------------------------
+
+// A texture made elsewhere (a render texture holding a level preview, a picture made in code)
+// stretched over the rectangle and tinted by its colour. The texture is the owner's, kept alive
+// while it is shown; it is not part of layout files (a texture is not data). Without one it
+// draws nothing but is still hit like any graphic.
+class RawImage : public Graphic {
+public:
+    const Texture* texture = nullptr;  // what it shows
 };
 
 // Offset of line `index` of `layout` inside `local`, by the alignment (own space, y up): the

@@ -69,6 +69,8 @@ void RegisterUIComponents() {
         .Field("fillCenter", &Image::fillCenter)
         .Field("preserveAspect", &Image::preserveAspect)
         .Field("pixelsPerUnitMultiplier", &Image::pixelsPerUnitMultiplier);
+    auto raw = r.Register<RawImage>("RawImage");  // its texture is set in code
+    AddGraphicFields(raw);
     auto text = r.Register<Text>("Text");
     AddGraphicFields(text);
     text.Field("text", &Text::text)

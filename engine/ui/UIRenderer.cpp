@@ -54,12 +54,30 @@ void UIRenderer::Draw(const std::vector<UIDrawItem>& items) {
         if (item.clip && (item.clip->size.x <= 0 || item.clip->size.y <= 0)) continue;
         ApplyClip(item.clip);
         if (auto* img = dynamic_cast<const Image*>(item.graphic)) DrawImage(*img, item);
+        else if (auto* raw = dynamic_cast<const RawImage*>(item.graphic)) DrawRawImage(*raw, item);
         else if (auto* txt = dynamic_cast<const Text*>(item.graphic)) DrawText(*txt, item);
     }
     ApplyClip(std::nullopt);
     // Lines not drawn this time are gone from the screen: let their textures go.
     for (auto it = texts_.begin(); it != texts_.end();)
         it = it->second.usedAt == drawCount_ ? std::next(it) : texts_.erase(it);
+}
+
+void UIRenderer::DrawRawImage(const RawImage& image, const UIDrawItem& item) {
+    Color c = image.DrawColor();
+    c.a *= item.alpha;
+    if (c.a <= 0 || !image.texture || !image.texture->Valid()) return;
+    const UIRect& r = item.rect.local;
+    const Vec2 lo = r.min, hi = r.Max();
+    const Vec2 corners[4] = {{lo.x, lo.y}, {hi.x, lo.y}, {hi.x, hi.y}, {lo.x, hi.y}};
+    const Vec2 uvs[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    Mesh mesh;
+    for (int k = 0; k < 4; ++k) mesh.vertices.push_back({Vec3(ToPixel(item.rect.toWorld.Apply(corners[k]))), Color::White(), uvs[k]});
+    mesh.indices = {0, 1, 2, 0, 2, 3};
+    Material m;
+    m.color = c;
+    m.texture = image.texture;
+    renderer_->DrawScreenMesh(mesh, m);
 }
 
 void UIRenderer::DrawImage(const Image& image, const UIDrawItem& item) {

@@ -1,10 +1,10 @@
 // UIRenderer.h: draws a world's UI with the engine's renderer, over whatever is on the target.
 //
 // It only reads the model (CollectUI): images become textured screen meshes (sprites as
-// textures made once per sprite), text lines become text textures made once per line and kept
-// while the line stays, clipping becomes the renderer's clip rectangle, and a focused input
-// field gets a blinking caret. UI coordinates (y up, UIScreen pixels) are mapped onto the
-// renderer's target, flipping y once. One drawer per renderer (its textures belong to it).
+// textures made once per sprite; raw images with the texture they hold), text lines become
+// text textures made once per line and kept while the line stays, clipping becomes the
+// renderer's clip rectangle, and a focused input field gets a blinking caret. UI coordinates
+// (y up, UIScreen pixels) are mapped onto the renderer's target, flipping y once. One drawer per renderer (its textures belong to it).
 #pragma once
 
 #include "engine/render/Renderer.h"
@@ -22,6 +22,7 @@ class World;
 namespace engine::ui {
 
 class Image;
+class RawImage;
 class Text;
 
 class UIRenderer {
@@ -37,6 +38,7 @@ public:
 
 private:
     void DrawImage(const Image& image, const UIDrawItem& item);
+    void DrawRawImage(const RawImage& image, const UIDrawItem& item);
     void DrawText(const Text& text, const UIDrawItem& item);
     void DrawCaret(const Text& text, const UIDrawItem& item);
     // UI screen point (y up) to target pixel (y down).

@@ -1,5 +1,6 @@
 // The UI drawn offscreen: image colours, a canvas group's alpha, a mask's clip, text in its
-// colour, and the text textures kept only while their lines are shown.
+// colour, the text textures kept only while their lines are shown, and raw images showing a
+// texture and a render texture upright.
 #include "tests/engine/ui/UITestSupport.h"
 
 #include "engine/render/Renderer.h"
@@ -86,3 +87,37 @@ TEST_F(UIRenderTest, TextDrawsInItsColourAndItsTexturesGoWithItsLines) {
 }
 
 } // namespace
+
+TEST_F(UIRenderTest, RawImageShowsItsTextureUprightAndARenderTextureDrawnBeforehand) {
+    // A picture made in code: red on top, blue below.
+    engine::Image pic(4, 4);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) pic.Set(x, y, y < 2 ? Rgba8{255, 0, 0, 255} : Rgba8{0, 0, 255, 255});
+    Texture tex = r->CreateTexture(pic);
+    SceneObject& canvas = MakeCanvas("C", 0, {200, 200});
+    SceneObject& o = MakeRect(canvas, "Pic", {0, 0}, {0, 0}, {50, 100}, {80, 160});
+    auto& raw = o.AddComponent<RawImage>();
+    raw.texture = &tex;
+    // A preview drawn into a render texture before the UI, shown by a second raw image.
+    Texture preview = r->CreateRenderTexture(20, 20);
+    ASSERT_TRUE(r->SetTarget(&preview).ok);
+    r->Clear(Color::Green());
+    r->DrawTexture(tex, PixelRect{0, 0, 20, 10});  // the picture squeezed into its top half
+    ASSERT_TRUE(r->SetTarget(nullptr).ok);
+    SceneObject& p = MakeRect(canvas, "Preview", {0, 0}, {0, 0}, {150, 100}, {60, 60});
+    p.AddComponent<RawImage>().texture = &preview;
+    SceneObject& none = MakeRect(canvas, "None", {0, 0}, {0, 0}, {150, 180}, {20, 20});
+    none.AddComponent<RawImage>();  // no texture: nothing drawn
+
+    const engine::Image img = Render();
+    EXPECT_TRUE(Near(img.At(50, 60), {255, 0, 0, 255}));    // the picture's top at the top
+    EXPECT_TRUE(Near(img.At(50, 140), {0, 0, 255, 255}));
+    // The preview keeps its own up: the picture it holds in its top half, green below.
+    EXPECT_TRUE(Near(img.At(150, 76), {255, 0, 0, 255}, 20)) << "preview top";
+    EXPECT_TRUE(Near(img.At(150, 92), {0, 0, 255, 255}, 20)) << "preview upper middle";
+    EXPECT_TRUE(Near(img.At(150, 115), {0, 255, 0, 255}, 20)) << "preview bottom";
+    EXPECT_TRUE(Near(img.At(150, 20), {0, 0, 0, 255}));
+    raw.color = Color{1, 1, 1, 0.5f};                        // tinted by its colour's alpha
+    const engine::Image half = Render();
+    EXPECT_TRUE(Near(half.At(50, 60), {128, 0, 0, 255}, 10));
+}
