@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <sstream>
 
 namespace {
 
@@ -19,21 +20,26 @@ namespace fs = std::filesystem;
 constexpr int kCloseX = 492, kCloseY = 48;
 constexpr auto kCountdown = 5s;
 
-class AdsWindowTest : public windowtest::WindowTest {
+class AdsWindowTest : public windowtest::WindowTest, public ::testing::WithParamInterface<const char*> {
 protected:
     // An install in developer mode (ads allowed as in a store install, and every log line
     // printed), through the closed privacy notice to the first level.
-    void StartDeveloperInstall() {
+    // The ad source is the test's parameter (past the first run's draw of one).
+    void StartDeveloperInstall(const std::function<void(nlohmann::ordered_json&)>& change = {}) {
+        AssetsWithConfig([&](nlohmann::ordered_json& c) {
+            c["ads_source"] = GetParam();
+            if (change) change(c);
+        });
         engine::PrefsStore store;
         ASSERT_TRUE(store.Open(dir_ / "data" / "prefs").persistent);
         store.SetInt("game.force_dev", 1);
+        store.SetInt("ads_source_set2", 1);
         ASSERT_TRUE(store.Save().ok);
         store.Close();
         StartGame({"--verbose"}, 500ms);
         ASSERT_TRUE(WaitForOutput("privacy.show_prompt")) << Output();
         Key("Return");
         ASSERT_TRUE(WaitForOutput("level.ready")) << Output();
-        std::this_thread::sleep_for(1s);  // the ad source initialises behind the closed notice and loads
     }
     void Key(const std::string& key) {
         ASSERT_EQ(Xdo("key --window " + window_ + " " + key), 0);
@@ -45,10 +51,25 @@ protected:
         for (size_t at = out.find(text); at != std::string::npos; at = out.find(text, at + 1)) ++n;
         return n;
     }
-    bool WaitForCount(const std::string& text, size_t n, std::chrono::milliseconds limit = 10s) const {
+    bool WaitForCount(const std::string& text, size_t n, std::chrono::milliseconds limit = 20s) const {
         const auto end = std::chrono::steady_clock::now() + limit;
         while (std::chrono::steady_clock::now() < end && Count(text) < n) std::this_thread::sleep_for(50ms);
         return Count(text) >= n;
+    }
+    // Lines holding both texts.
+    size_t Lines(const std::string& a, const std::string& b) const {
+        std::istringstream in(Output());
+        size_t n = 0;
+        for (std::string line; std::getline(in, line);) n += line.find(a) != std::string::npos && line.find(b) != std::string::npos;
+        return n;
+    }
+    // Waits until the source has had `n` ads of `type` ready (the ad source initialises behind the
+    // closed notice, loads, and loads again after each show).
+    bool WaitForReady(const std::string& type, size_t n = 1, std::chrono::milliseconds limit = 20s) const {
+        const std::string quoted = "\"type\":\"" + type + "\"";
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < end && Lines("] ads.ready ", quoted) < n) std::this_thread::sleep_for(50ms);
+        return Lines("] ads.ready ", quoted) >= n;
     }
     // The report the window prints when it closes: where the run left the game.
     nlohmann::json Report() const {
@@ -74,22 +95,24 @@ protected:
 
 } // namespace
 
-TEST_F(AdsWindowTest, ARewardedSkipShowsTheAdAndSkipsTheLevelOnlyWhenWatchedToTheEnd) {
+TEST_P(AdsWindowTest, ARewardedSkipShowsTheAdAndSkipsTheLevelOnlyWhenWatchedToTheEnd) {
     StartDeveloperInstall();
+    ASSERT_TRUE(WaitForReady("VideoRewarded")) << Output();
     Key("k");
-    ASSERT_TRUE(WaitForOutput("ads: simulated rewarded video on screen")) << Output();
+    ASSERT_TRUE(WaitForCount("ads: simulated rewarded video on screen", 1)) << Output();
     Key("n");  // the card takes the keys: the game's next-level key does nothing
     std::this_thread::sleep_for(1s);
     ClickAt(kCloseX, kCloseY, 1s);  // early
-    ASSERT_TRUE(WaitForOutput("ads: simulated ad closed early")) << Output();
+    ASSERT_TRUE(WaitForCount("ads: simulated ad closed early", 1)) << Output();
     std::this_thread::sleep_for(1s);
     EXPECT_EQ(Count("level.ready"), 1u) << "not paid: the level stays";
 
+    ASSERT_TRUE(WaitForReady("VideoRewarded", 2)) << Output();
     Key("k");
     ASSERT_TRUE(WaitForCount("ads: simulated rewarded video on screen", 2)) << Output();
     std::this_thread::sleep_for(kCountdown + 500ms);
     ClickAt(kCloseX, kCloseY, 1s);
-    ASSERT_TRUE(WaitForOutput("ads: simulated ad closed after its end")) << Output();
+    ASSERT_TRUE(WaitForCount("ads: simulated ad closed after its end", 1)) << Output();
     ASSERT_TRUE(WaitForCount("level.ready", 2)) << Output();
     Quit();
     const nlohmann::json report = Report();
@@ -98,19 +121,19 @@ TEST_F(AdsWindowTest, ARewardedSkipShowsTheAdAndSkipsTheLevelOnlyWhenWatchedToTh
     EXPECT_EQ(Count("ads: simulated interstitial on screen"), 0u) << "the shipped settings hold interstitials back";
 }
 
-TEST_F(AdsWindowTest, AnInterstitialShowsAtTheNextLevelOpportunityTheSettingsOpen) {
-    AssetsWithConfig([](nlohmann::ordered_json& c) {
+TEST_P(AdsWindowTest, AnInterstitialShowsAtTheNextLevelOpportunityTheSettingsOpen) {
+    StartDeveloperInstall([](nlohmann::ordered_json& c) {
         c["ads_video_min_level_num"] = 1;
         c["ads_video_min_level_wins"] = 0;
         c["ads_video_min_delay_sec"] = 0.0;
     });
-    StartDeveloperInstall();
+    ASSERT_TRUE(WaitForReady("VideoInterstitial")) << Output();
     Key("n");  // the next level, with its ad opportunity
-    ASSERT_TRUE(WaitForOutput("ads: simulated interstitial on screen")) << Output();
+    ASSERT_TRUE(WaitForCount("ads: simulated interstitial on screen", 1)) << Output();
     EXPECT_EQ(Count("level.ready"), 1u) << "the next level waits for the ad";
     std::this_thread::sleep_for(kCountdown + 500ms);
     Key("Return");  // an interstitial over its countdown closes with Enter too
-    ASSERT_TRUE(WaitForOutput("ads: simulated ad closed after its end")) << Output();
+    ASSERT_TRUE(WaitForCount("ads: simulated ad closed after its end", 1)) << Output();
     ASSERT_TRUE(WaitForCount("level.ready", 2)) << Output();
     Key("n");  // the cooldown after an ad holds the next one back
     ASSERT_TRUE(WaitForCount("level.ready", 3)) << Output();
@@ -119,12 +142,15 @@ TEST_F(AdsWindowTest, AnInterstitialShowsAtTheNextLevelOpportunityTheSettingsOpe
     EXPECT_EQ(Report()["level"], 3) << Output();
 }
 
+// The mobile-ads adapter alone (the shipped source), and the mediation chain over the mediation SDK.
+INSTANTIATE_TEST_SUITE_P(Sources, AdsWindowTest, ::testing::Values("AdMob", "MD_I"));
+
 TEST_F(AdsWindowTest, ADirectInstallShowsNoAdAndARewardedSkipIsNotPaid) {
     StartGame({"--verbose"}, 500ms);
     ASSERT_TRUE(WaitForOutput("privacy.show_prompt")) << Output();
     Key("Return");
     ASSERT_TRUE(WaitForOutput("level.ready")) << Output();
-    std::this_thread::sleep_for(1s);
+    std::this_thread::sleep_for(2s);  // time for a source to load, were it allowed to
     Key("k");
     std::this_thread::sleep_for(2s);
     EXPECT_EQ(Count("ads: simulated"), 0u) << Output();
