@@ -7,7 +7,8 @@
 // card, a banner strip) draw over the game and take the input while a card shows. The admin
 // console (its hidden gesture opens it) draws over the frame and, while open, takes the input. Esc or closing the window quits in order (the final flush, prefs
 // saved).
-// Options: --frames N (quit after N frames), --data-dir D, --link URL, --autoplay.
+// Options: --frames N (quit after N frames), --data-dir D, --link URL, --autoplay. Prints
+// {"frames", "level_set", "level", "levels_won"} when it closes.
 #pragma once
 
 #include "app/CommandLine.h"

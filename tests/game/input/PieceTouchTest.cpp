@@ -16,6 +16,7 @@
 #include "engine/input/Selectable.h"
 #include "engine/input/Touch.h"
 #include "engine/platform/AssetsFolder.h"
+#include "engine/platform/SaveGameStore.h"
 
 #include <gtest/gtest.h>
 
@@ -300,6 +301,35 @@ TEST_F(PieceTouchTest, SelectionNeedsAnInteractiveBoardAndTheWheelTurnsTheSelect
     DragableWithRuler::Clear();
     EXPECT_EQ(DragableWithRuler::lastSelected.Get(), nullptr);
     DragableWithRuler::Clear();  // nothing selected: nothing happens
+}
+
+} // namespace
+} // namespace inputtest
+
+namespace inputtest {
+namespace {
+
+// With the level map "PLAY" a piece keeps its pose across a reload of its level; with any other
+// map it starts where the level puts it.
+TEST_F(PieceTouchTest, PosesAreKeptAcrossAReloadOnlyWithThePlayMap) {
+    for (const char* map : {"PLAY", "flat_cool"}) {
+        SCOPED_TRACE(map);
+        SetUp();
+        engine::SaveGameStore::Main().Open(std::nullopt);  // memory only
+        GameConf().level_map = std::string(map);
+        Load("mirror", {1.5f, -3}, 0);
+        ScriptedInput s;
+        s.Drag(0, ScriptPoint::World({1.5f, -3}), ScriptPoint::World({1, 2}), 1, 10);
+        Play(s);
+        DragableWithRuler& moved = *view_->Pieces().front()->GetComponent<DragableWithRuler>();
+        moved.GetTransform().SetRotation(engine::Quat::Euler(0, 0, 45));
+        view_.reset();  // the level closes: its pieces store their poses
+        DragableWithRuler& again = Load("mirror", {1.5f, -3}, 0);
+        if (std::string(map) == "PLAY") ExpectPose(again, {1, 2, 45});
+        else ExpectPose(again, {1.5f, -3, 0});
+        TearDown();
+    }
+    engine::SaveGameStore::Main().Reset();
 }
 
 } // namespace

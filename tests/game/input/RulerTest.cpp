@@ -6,6 +6,8 @@
 #include "game/input/PlaneScript.h"
 #include "game/input/Ruler.h"
 #include "game/input/RulerHints.h"
+#include "game/input/SpriteWrapper.h"
+#include "game/look/MeshRenderer.h"
 #include "game/look/LevelView.h"
 
 #include "engine/core/Log.h"
@@ -137,6 +139,29 @@ TEST_F(RulerTest, EachPieceHasARulerShownOnlyWhileItIsTheSelectedOneWithItsArrow
     Solvane::FixPiece(Piece(1));
     EXPECT_FALSE(Piece(1).IsInteractiveNow());
     EXPECT_FALSE(RulerOf(1).Owner().ActiveSelf());
+}
+
+// A gizmo hidden and shown again mid-fade goes back from where it stands; one already invisible
+// that is hidden again drops to 0 at once.
+TEST_F(RulerTest, AGizmoFadesFromWhereItStands) {
+    engine::SceneObject& o = engine::SceneObject::Create("gizmo");
+    auto& mr = o.AddComponent<Solvane::MeshRenderer>();
+    mr.material.color.a = 0;
+    Solvane::SpriteWrapper w(&mr);
+    w.SetVisibility(true, 1.0f, 0.2f);
+    view_->Step(7);  // a little over half of the fade
+    const float mid = w.Alpha();
+    EXPECT_GT(mid, 0.3f);
+    EXPECT_LT(mid, 0.95f);
+    w.SetVisibility(false, 1.0f, 0.2f);
+    view_->Step(1);
+    EXPECT_LT(w.Alpha(), mid);
+    EXPECT_GT(w.Alpha(), 0.2f);  // from where it stood, not from 1
+    view_->Step(20);
+    EXPECT_EQ(w.Alpha(), 0);
+    mr.material.color.a = 0.000001f;  // invisible
+    w.SetVisibility(false, 1.0f, 0.2f);
+    EXPECT_EQ(w.Alpha(), 0);  // at once, no fade
 }
 
 } // namespace
