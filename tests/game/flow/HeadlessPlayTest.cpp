@@ -10,7 +10,7 @@ using HeadlessPlayTest = flowtest::HeadlessRunFixture;
 
 TEST_F(HeadlessPlayTest, AutoplayWinsTheShippedLevelsInTurn) {
     flowtest::Json result = flowtest::Json::parse(Run("--frames 600 --autoplay"));
-    // Levels 1 to 3 are shipped with solutions; the fourth is not shipped yet.
+    // Every shipped level has its stored solution: the stand-in player wins level after level.
     EXPECT_EQ(result["level_set"], 1);
     EXPECT_GE(result["level"].get<int>(), 3);
     EXPECT_GE(result["levels_won"].get<int>(), 3);

@@ -1,6 +1,5 @@
 // The level loader: level names, the rotation-free table, scene levels loaded whole, the
-// start-up check of every shipped map (against the name the loader loads), and a walk of every
-// name of both shipped level maps: each is loaded and won by its stored solution, or reported.
+// start-up check of every shipped map (against the name the loader loads).
 #include "tests/game/flow/FlowFixture.h"
 
 #include "game/flow/LevelMaps.h"
@@ -133,41 +132,8 @@ TEST_F(SceneNamesTest, ALevelScriptTurnsItsLevelAndFixesItsDisabledPieces) {
     EXPECT_FALSE(piece->IsInteractiveNow());
 }
 
-// Every name of a shipped map: loaded and won by its stored solution, or reported at start-up.
-class ShippedMapWalk : public FlowFixture, public ::testing::WithParamInterface<const char*> {
-protected:
-    void Configure(Solvane::Config& conf) override { conf.level_map = GetParam(); }
-};
-
-TEST_P(ShippedMapWalk, EveryNameIsWonByItsSolutionOrReported) {
-    ASSERT_EQ(Zantic::Zanlib::LevelMapManager::Instance->LevelMapName(), GetParam());
-    Solvane::LevelValidation v = Loader().ValidateAllScenes();
-    auto reported = [&](const std::string& n) {
-        return std::find(v.missingScenes.begin(), v.missingScenes.end(), n) != v.missingScenes.end() ||
-               std::find(v.missingLevelFiles.begin(), v.missingLevelFiles.end(), n) != v.missingLevelFiles.end();
-    };
-    std::set<std::string> names = Zantic::Zanlib::LevelMapManager::Instance->GetAllLevelNames();
-    ASSERT_FALSE(names.empty());
-    int won = 0;
-    for (const std::string& name : names) {
-        SCOPED_TRACE(name);
-        if (reported(name)) continue;
-        engine::Task<bool> load = Game().LoadLevelByName(name);
-        ASSERT_TRUE(Await(load));
-        ASSERT_TRUE(load.Result()) << "unreported and unloadable";
-        ASSERT_TRUE(Game().LevelIsReady());
-        std::optional<std::string> solution = Game().StoredSolutionFor(name);
-        ASSERT_TRUE(solution.has_value()) << "no stored solution";
-        Step(30);
-        ASSERT_FALSE(Game().LevelWon()) << "won before the solution";
-        Game().ApplySolution(*solution);
-        ASSERT_TRUE(PumpUntil([&] { return Game().LevelWon(); }, 300)) << "not won by its solution";
-        ++won;
-    }
-    EXPECT_GE(won, 1);
-}
-
-INSTANTIATE_TEST_SUITE_P(BothMaps, ShippedMapWalk, ::testing::Values("flat_cool", "flat_cool_variants"));
+// The walk of every name of both shipped maps (loaded, not won at its start, won by its stored
+// solution with every star) is ShippedLevelsTest.cpp.
 
 } // namespace
 } // namespace flowtest
