@@ -52,6 +52,10 @@ GameCheck::GameCheck() : dir_(MakeTempDir()) {
     Solvane::ResetGameConf();
     state_ = std::make_unique<Solvane::State>();
     Solvane::Z::State = state_.get();
+    // A player who saw both gesture demonstrations on some other level: none runs here, so no
+    // demonstration moves a piece while a board is checked.
+    state_->MoveTutLevel = kSeenDemonstrationsLevel;
+    state_->RotateTutLevel = kSeenDemonstrationsLevel;
     engine::EngineConfig config;
     config.clock = std::make_shared<engine::ManualClock>(0.0, 1'700'000'000'000);
     config.fixedDelta = 1.0 / 60.0;

@@ -1,7 +1,8 @@
 // GameCheck.h: the proof that a level is solvable, on the real game.
 //
 // Builds the game scene the program runs (controller, level loader, stars, frame markers) on a
-// manual clock at 60 frames per second, with its stored data in a fresh temporary folder. Each
+// manual clock at 60 frames per second, with its stored data in a fresh temporary folder, for a
+// player who has seen the gesture demonstrations (so none moves a piece during a check). Each
 // check opens a level file as the game opens a board, lets it settle, requires that it is not
 // won, applies the solution text as the game applies a stored solution, and requires that the
 // game's own win test fires within a bound; it also counts the stars the solution lights.
@@ -36,6 +37,8 @@ public:
     // Frames a level settles before the "not won at its start" test: two seconds, twice what a
     // full beam needs to fill an orb.
     static constexpr int kSettleFrames = 120;
+    // The level the stored gesture demonstrations ran on: one no board is played as.
+    static constexpr int kSeenDemonstrationsLevel = 1'000'000;
     // Most frames a solution may take to win.
     static constexpr int kWinFrames = 300;
 

@@ -73,6 +73,14 @@ class ShippedLevels : public FlowFixture, public ::testing::WithParamInterface<M
 protected:
     ShippedLevels() { maps_ = Json::object({{GetParam().map, ShippedMaps(GetParam().platform)[GetParam().map]}}); }
 
+    void SetUp() override {
+        FlowFixture::SetUp();
+        // A player who saw both gesture demonstrations on another level: no demonstration moves
+        // a piece of the boards walked here (a board solved at its start must show as won).
+        state_->MoveTutLevel = 1'000'000;
+        state_->RotateTutLevel = 1'000'000;
+    }
+
 public:
     // Plays `name` by `solution`: "" when the level loads, is not won after two seconds, is won by
     // the solution within 300 frames and has every star lit then; else the first problem.
