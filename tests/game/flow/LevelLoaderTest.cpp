@@ -55,7 +55,7 @@ TEST_F(LevelLoaderTest, NoLevelNumberNamesTheGameOverScene) {
     EXPECT_EQ(Loader().LevelNameNoCollapse(), "GameOver");
     Loader().SetLevelNum(2);
     EXPECT_EQ(Loader().LevelNameNoCollapse(), "json:level_002");
-    EXPECT_EQ(Loader().TotalNumLevels(), 60);
+    EXPECT_EQ(Loader().TotalNumLevels(), 120);
 }
 
 TEST_F(LevelLoaderTest, EachLevelFileHasItsRemoteFileUnderTheLevelsFolder) {
