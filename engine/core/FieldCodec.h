@@ -214,7 +214,11 @@ template <typename C> struct FieldCodec<Ref<C>, std::enable_if_t<std::is_base_of
         if (j.is_null()) { m.Reset(); return; }
         if (!j.is_string()) ctx.Fail("expects an object path or null");
         std::string path = j.get<std::string>();
-        LoadContext at = ctx;  // the failure names the field as it was when read
+        // The failure names the field as it was when read; the place alone is kept (a copy of the
+        // whole context would carry every reference queued so far, doubling with each one).
+        LoadContext at;
+        at.where = ctx.where;
+        at.field = ctx.field;
         ctx.Defer(path, [&m, at, path](SceneObject* o) {
             C* c = o->GetComponent<C>();
             if (!c) FailMissingComponent(at, path, typeid(C));

@@ -84,6 +84,20 @@ TEST_F(SceneFilesTest, SceneAndTemplateFilesResolveTheirReferencesBeforeAwake) {
     EXPECT_NEAR(handle.y, 4.0f, 1e-5f);
 }
 
+TEST_F(SceneFilesTest, ATemplateWithManyComponentReferencesResolvesEachOnce) {
+    // 64 objects each pointing at a probe: a reference queued while loading must not carry the
+    // references queued before it (that grows by doubling and never finishes).
+    Json doc = {{"name", "Screen"}, {"components", Json::array({{{"type", "Probe"}, {"fields", {{"label", "root"}}}}})}};
+    Json children = Json::array();
+    for (int i = 0; i < 64; ++i)
+        children.push_back({{"name", "Row" + std::to_string(i)},
+                            {"components", Json::array({{{"type", "Everything"}, {"fields", {{"probe", "Screen"}}}}})}});
+    doc["children"] = children;
+    SceneObject& screen = SceneLoader::InstantiateTemplateJson(doc);
+    ASSERT_EQ(screen.ChildCount(), 64u);
+    for (SceneObject* row : screen.Children()) EXPECT_EQ(row->GetComponent<Everything>()->probe.Get(), screen.GetComponent<Probe>());
+}
+
 // ---- Round trip ----
 
 TEST_F(SceneFilesTest, SavedSceneReloadsToTheSameDocumentAndValues) {
