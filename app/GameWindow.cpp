@@ -8,6 +8,7 @@
 #include "game/flow/Keyboard.h"
 #include "game/flow/StandInScreens.h"
 #include "game/input/BoardInput.h"
+#include "game/menus/MenuScreens.h"
 #include "game/look/LevelView.h"
 #include "game/screens/GameScreens.h"
 #include "game/screens/UIManager.h"
@@ -114,6 +115,7 @@ int RunGameWindow(const CommandLine& cmd) {
                               .openAudioDevice = true,
                               .windowUI = [] { (void)Solvane::BuildWindowUI(); }});
     if (Solvane::UIManager* screens = Solvane::UIManager::Find()) screens->autoplay = cmd.Has("--autoplay");
+    Solvane::BuildWindowMenus();  // the level sets, levels, settings and rating screens
     engine::ui::UIRenderer ui(*renderer);
     Solvane::Game::ReadScreen = [r = renderer.get()] { return r->ReadPixels(); };
     auto pace = [] { SDL_Delay(16); };

@@ -191,6 +191,8 @@ engine::Task<bool> StoreReviewSystem::RequestRatingIfNeeded(std::optional<bool> 
         const float start = Now();
         if (!lastOurDialog)
             while (engine::ReviewPrompt::IsDialogShowing()) co_await engine::DelayRealtime(100);
+        else if (ShowOurDialog)
+            co_await ShowOurDialog(false);
         if (!self) co_return false;
         const float now = Now();
         ZanticAnalytics::Info("store_rating.dialog_closed",
@@ -262,7 +264,10 @@ bool StoreReviewSystem::Request(bool manual, bool ourDialog) {
 }
 
 void StoreReviewSystem::AutoRequestRating() { (void)Request(false, Conf().rating_our_dialog); }
-void StoreReviewSystem::ManualRequestRating() { (void)Request(true, Conf().rating_our_dialog); }
+void StoreReviewSystem::ManualRequestRating() {
+    const bool ours = Conf().rating_our_dialog;
+    if (Request(true, ours) && ours && ShowOurDialog) (void)ShowOurDialog(true);
+}
 
 void StoreReviewSystem::HandleUserAction(RatingUserAction action, bool manualRequest) {
     lastUserAction = action;

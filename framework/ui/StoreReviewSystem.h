@@ -91,6 +91,10 @@ public:
 
     // Game-screen seconds (the session service); replaceable in tests.
     static std::function<double()>& GameScreenSeconds();
+    // Shows the game's own rating dialog and completes once it closed; the game's screens set it
+    // (its answers come back through HandleUserAction). Without it a request for our dialog is
+    // only recorded.
+    static inline std::function<engine::Task<void>(bool manual)> ShowOurDialog;
 
 protected:
     void Start() override;

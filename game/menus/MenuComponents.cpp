@@ -30,7 +30,9 @@ void RegisterMenuComponents() {
         FIELD(MenuScreens, NewLevelSetsCanvas) FIELD(MenuScreens, NewLevelsCanvas) FIELD(MenuScreens, NewLockedLevelSetCanvas)
         FIELD(MenuScreens, NewLockedSandboxCanvas) FIELD(MenuScreens, LevelSetCompletedCanvas) FIELD(MenuScreens, NewSettingsCanvas)
         FIELD(MenuScreens, RateLevelCanvas) FIELD(MenuScreens, MainMenu) FIELD(MenuScreens, LevelsMenu_scroll)
-        FIELD(MenuScreens, NewUI_LevelsCanvas);
+        FIELD(MenuScreens, NewUI_LevelsCanvas) FIELD(MenuScreens, RatingDialogCanvas);
+
+    r.Register<MenuEntryButton>("MenuEntryButton") FIELD(MenuEntryButton, Button);
 
     // ---- Level sets and levels ----
     r.Register<NewLevelSetsCanvas>("NewLevelSetsCanvas")

@@ -3,6 +3,7 @@
 #include "game/menus/LevelSetScreens.h"
 #include "game/menus/MenuComponents.h"
 #include "game/menus/OlderLevelLists.h"
+#include "game/menus/RatingScreens.h"
 #include "game/menus/UnlockWindows.h"
 
 #include "game/board/Config.h"
@@ -10,11 +11,13 @@
 #include "game/flow/IScreenManager.h"
 
 #include "framework/base/AsyncUtils.h"
+#include "framework/ui/StoreReviewSystem.h"
 #include "framework/ui/ZWindow.h"
 
 #include "engine/core/Log.h"
 #include "engine/core/SceneLoader.h"
 #include "engine/core/SceneObject.h"
+#include "engine/ui/Selectable.h"
 #include "engine/platform/AssetsFolder.h"
 
 #include <stdexcept>
@@ -74,7 +77,8 @@ template <typename T> void Detach(engine::Task<T> task, std::string what) {
 const std::vector<std::string>& MenuScreens::PanelNames() {
     static const std::vector<std::string> names = {
         "NewLevelSetsCanvas", "NewLevelsCanvas", "NewLockedLevelSetCanvas", "NewLockedSandboxCanvas", "LevelSetCompletedCanvas",
-        "NewSettingsCanvas",  "RateLevelCanvas", "MainMenu",                "LevelsMenu_scroll",      "NewUI_LevelsCanvas"};
+        "NewSettingsCanvas",  "RateLevelCanvas", "MainMenu",                "LevelsMenu_scroll",      "NewUI_LevelsCanvas",
+        "RatingDialogCanvas"};
     return names;
 }
 
@@ -85,7 +89,7 @@ MenuScreens& MenuScreens::BuildPanels(engine::SceneObject* parent) {
     engine::Ref<engine::SceneObject>* slots[] = {&menus.NewLevelSetsCanvas, &menus.NewLevelsCanvas, &menus.NewLockedLevelSetCanvas,
                                                  &menus.NewLockedSandboxCanvas, &menus.LevelSetCompletedCanvas, &menus.NewSettingsCanvas,
                                                  &menus.RateLevelCanvas, &menus.MainMenu, &menus.LevelsMenu_scroll,
-                                                 &menus.NewUI_LevelsCanvas};
+                                                 &menus.NewUI_LevelsCanvas, &menus.RatingDialogCanvas};
     const auto& names = PanelNames();
     for (size_t i = 0; i < names.size(); ++i) {
         engine::SceneObject& panel =
@@ -93,6 +97,37 @@ MenuScreens& MenuScreens::BuildPanels(engine::SceneObject* parent) {
         panel.SetName(names[i]);
         panel.SetActive(false);
         *slots[i] = engine::Ref<engine::SceneObject>(&panel);
+    }
+    Zantic::Zanlib::StoreReviewSystem::ShowOurDialog = [](bool manual) -> engine::Task<void> {
+        MenuScreens* m = MenuScreens::Instance.Get();
+        return m ? m->ShowRatingDialog(manual) : engine::Task<void>::FromResult();
+    };
+    return menus;
+}
+
+void MenuEntryButton::Awake() {
+    if (!Button) Button = engine::Ref<engine::ui::Button>(Owner().GetComponent<engine::ui::Button>());
+    if (auto* b = Button.Get())
+        b->onClick.Subscribe([] {
+            if (MenuScreens* menus = MenuScreens::Instance.Get()) menus->OpenMenuPanels();
+        });
+}
+
+MenuScreens& BuildWindowMenus() {
+    MenuScreens& menus = MenuScreens::BuildPanels();
+    engine::DontDestroyOnLoad(&menus.Owner());
+    for (const auto* ref : {&menus.NewLevelSetsCanvas, &menus.NewLevelsCanvas, &menus.NewLockedLevelSetCanvas,
+                            &menus.NewLockedSandboxCanvas, &menus.LevelSetCompletedCanvas, &menus.NewSettingsCanvas,
+                            &menus.RateLevelCanvas, &menus.MainMenu, &menus.LevelsMenu_scroll, &menus.NewUI_LevelsCanvas, &menus.RatingDialogCanvas})
+        if (auto* panel = ref->Get()) engine::DontDestroyOnLoad(panel);
+    engine::SceneObject& button = engine::SceneLoader::InstantiateTemplate(engine::AssetsFolder::Path("ui/MenuButton.json"));
+    engine::DontDestroyOnLoad(&button);
+    // The end of a set opens the list and its completed window (the stand-in screens only log it).
+    if (Game* game = Game::instance.Get()) {
+        engine::Ref<MenuScreens> self(&menus);
+        game->OnLevelSetCompleted.Subscribe([self](Zantic::Zanlib::LevelSetID) {
+            if (auto* m = self.Get()) (void)m->ShowLevelSetCompleted();
+        });
     }
     return menus;
 }
@@ -141,6 +176,8 @@ engine::Task<bool> MenuScreens::LoadLevelAsync(int levelNum, LevelSetID levelSet
         throw;
     }
     BackToPlay();
+    if (loaded)
+        engine::Log::Info("screens: level " + std::to_string(levelNum) + " of set " + std::to_string(levelSet.Num) + " loaded");
     co_return loaded;
 }
 
@@ -221,6 +258,24 @@ engine::Task<void> MenuScreens::ShowSettingsAsync() { return RunSettings(); }
 
 void MenuScreens::NEW_ShowSettings() { Detach(RunSettings(), "the settings window"); }
 
+engine::Task<void> MenuScreens::ShowRatingDialog(bool manual) {
+    auto& dialog = PanelComponent<Solvane::RatingDialogCanvas>(RatingDialogCanvas, "RatingDialogCanvas");
+    engine::Ref<Solvane::RatingDialogCanvas> d(&dialog);
+    const engine::EventId stars = dialog.OnStarsSelection.Subscribe([](int n) {
+        if (auto* review = Zantic::Zanlib::StoreReviewSystem::instance.Get()) review->RatingDialogCanvasOnOnStarsSelection(n);
+    });
+    const engine::EventId action = dialog.OnUserAction.Subscribe([manual](Zantic::Zanlib::RatingUserAction a) {
+        if (auto* review = Zantic::Zanlib::StoreReviewSystem::instance.Get()) review->HandleUserAction(a, manual);
+    });
+    dialog.Owner().SetActive(true);
+    engine::Log::Info("screens: menu RatingDialogCanvas");
+    (void)co_await dialog.WaitForCompletion();
+    if (auto* still = d.Get()) {
+        still->OnStarsSelection.Unsubscribe(stars);
+        still->OnUserAction.Unsubscribe(action);
+    }
+}
+
 engine::Task<void> MenuScreens::ShowLevelSetCompleted() {
     engine::Ref<MenuScreens> self(this);
     OpenMenuPanels();
@@ -243,7 +298,8 @@ std::string MenuScreens::ActivePanel() const {
         {"NewLockedSandboxCanvas", &NewLockedSandboxCanvas}, {"LevelSetCompletedCanvas", &LevelSetCompletedCanvas},
         {"NewLevelsCanvas", &NewLevelsCanvas},           {"NewLevelSetsCanvas", &NewLevelSetsCanvas},
         {"NewUI_LevelsCanvas", &NewUI_LevelsCanvas},     {"LevelsMenu_scroll", &LevelsMenu_scroll},
-        {"MainMenu", &MainMenu},                         {"RateLevelCanvas", &RateLevelCanvas}};
+        {"MainMenu", &MainMenu},                         {"RateLevelCanvas", &RateLevelCanvas},
+        {"RatingDialogCanvas", &RatingDialogCanvas}};
     for (const auto& [name, ref] : panels)
         if (auto* p = ref->Get(); p && p->ActiveInHierarchy()) return name;
     return "";

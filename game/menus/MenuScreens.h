@@ -19,6 +19,7 @@
 #include "framework/state/LevelMapManager.h"
 
 #include "engine/async/Task.h"
+#include "engine/core/Component.h"
 #include "engine/core/Object.h"
 
 #include <functional>
@@ -27,6 +28,9 @@
 
 namespace engine {
 class SceneObject;
+}
+namespace engine::ui {
+class Button;
 }
 
 namespace Solvane {
@@ -44,6 +48,7 @@ public:
     engine::Ref<engine::SceneObject> MainMenu;                 // the oldest main menu (MenuActions)
     engine::Ref<engine::SceneObject> LevelsMenu_scroll;        // the oldest scrolling level list
     engine::Ref<engine::SceneObject> NewUI_LevelsCanvas;       // the second-generation level grid
+    engine::Ref<engine::SceneObject> RatingDialogCanvas;       // the app rating dialog
 
     // Loads each menu panel from its layout file under assets/ui (inactive, as roots of the
     // active scene, or under `parent`) and the object "MenuScreens" that holds them; returns its
@@ -85,6 +90,9 @@ public:
     engine::Task<void> ShowSettingsAsync();
     // The end of a level set: the menu entry, then the completed window 500 ms later.
     engine::Task<void> ShowLevelSetCompleted();
+    // The app rating dialog for the store review: its star choice and answer go to the store
+    // review system; completes once it closed. (BuildPanels makes it the store review's dialog.)
+    engine::Task<void> ShowRatingDialog(bool manual);
     // The completed window closed; no effect.
     void LevelSetCompletedClosed() {}
 
@@ -98,5 +106,18 @@ private:
 
 // Whether the menus use the current screens (ui3 begins with "new").
 bool UsesNewMenus();
+
+// The menu button of the game window until the in-level HUD carries it: opens the menu entry.
+class MenuEntryButton : public engine::Component {
+public:
+    engine::Ref<engine::ui::Button> Button;  // its own when unset
+
+protected:
+    void Awake() override;
+};
+
+// The game window's menus: every panel (MenuScreens::BuildPanels) and the menu button
+// (assets/ui/MenuButton.json), kept across scene loads like the window's UI layer.
+MenuScreens& BuildWindowMenus();
 
 } // namespace Solvane

@@ -3,6 +3,10 @@
 // scripted reward (refused, earned, asked twice while waiting), the grid's tiles and taps, the
 // sandbox entry locked and unlocked, and the completed window after the menu entry.
 #include "tests/game/menus/MenuFixture.h"
+#include "tests/window/MenuWindowPoints.h"
+
+#include "engine/core/SceneLoader.h"
+#include "engine/platform/AssetsFolder.h"
 
 #include <cmath>
 
@@ -266,6 +270,36 @@ TEST_F(LevelMenusTest, TheCompletedWindowFollowsTheMenuEntryAfterHalfASecondAndL
     Settle();
     EXPECT_FALSE(Shown(menus_->NewLevelSetsCanvas));
     EXPECT_TRUE(Game().IsInteractive());
+}
+
+} // namespace
+} // namespace screenstest
+
+namespace screenstest {
+namespace {
+
+// The window test clicks these points: each must be the centre of its button here.
+TEST_F(LevelMenusTest, TheWindowTestsPointsAreTheButtonsCentres) {
+    using windowtest::WindowPoint;
+    auto expectAt = [](const engine::SceneObject& o, WindowPoint p, const char* what) {
+        const engine::Vec2 c = CentreOf(o);
+        EXPECT_NEAR(c.x, float(p.x), 2) << what;
+        EXPECT_NEAR(960 - c.y, float(p.y), 2) << what;
+    };
+    engine::SceneObject& button = engine::SceneLoader::InstantiateTemplate(engine::AssetsFolder::Path("ui/MenuButton.json"));
+    Step();
+    expectAt(*button.FindChild("Button"), windowtest::kMenuButton, "menu button");
+    OpenMenu();
+    auto& list = *List().GetComponent<Solvane::NewLevelSetsCanvas>();
+    expectAt(SetTile(0).Owner(), windowtest::kFirstSetTile, "first set");
+    expectAt(list.SettingsButton->Owner(), windowtest::kSettingsButton, "settings");
+    expectAt(list.CloseButton->Owner(), windowtest::kListClose, "list close");
+    Tap(SetTile(0).Owner());
+    expectAt(LevelTile(0).Owner(), windowtest::kFirstLevelTile, "first level");
+    menus_->NewSettingsCanvas->SetActive(true);
+    Step(2);
+    expectAt(*menus_->NewSettingsCanvas->FindChild("Panel/Bloom"), windowtest::kBloomRow, "bloom row");
+    expectAt(*menus_->NewSettingsCanvas->FindChild("Panel/CloseButton"), windowtest::kSettingsDone, "settings done");
 }
 
 } // namespace

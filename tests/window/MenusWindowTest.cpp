@@ -1,0 +1,68 @@
+// MenusWindowTest.cpp: the menus in the real game window, with the mouse: past the privacy notice
+// and a first win, the menu button opens the level-set list, the first set's tile its level grid,
+// and a tile loads its level; the list's settings button opens the settings window, whose bloom
+// row turns bloom off for this and later runs. Each step is checked by the panel the menus write
+// to the log.
+#include "tests/window/MenuWindowPoints.h"
+#include "tests/window/WindowTestSupport.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using windowtest::WindowPoint;
+
+class MenusWindowTest : public windowtest::WindowTest {
+protected:
+    void Click(WindowPoint p) { ClickAt(p.x, p.y, 400ms); }
+    size_t Count(const std::string& text) const {
+        const std::string out = Output();
+        size_t n = 0;
+        for (size_t at = out.find(text); at != std::string::npos; at = out.find(text, at + 1)) ++n;
+        return n;
+    }
+    bool WaitForCount(const std::string& text, size_t n, std::chrono::milliseconds limit = 15s) const {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < end) {
+            if (Count(text) >= n) return true;
+            std::this_thread::sleep_for(50ms);
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+TEST_F(MenusWindowTest, TheMenuButtonLeadsToALevelAndTheSettingsTakeEffect) {
+    StartGame({"--verbose"}, 500ms);
+    ASSERT_TRUE(WaitForOutput("privacy.show_prompt")) << Output();
+    ASSERT_EQ(Xdo("key --window " + window_ + " Return"), 0);
+    ASSERT_TRUE(WaitForCount("level.ready", 1)) << Output();
+
+    // A first win (the stored solution, then the win screen's continue) opens level 2.
+    ASSERT_EQ(Xdo("key --window " + window_ + " s"), 0);
+    ASSERT_TRUE(WaitForOutput("screens: ShowWinScreen")) << Output();
+    ASSERT_EQ(Xdo("key --window " + window_ + " Return"), 0);
+    ASSERT_TRUE(WaitForCount("level.ready", 2)) << Output();
+
+    // Menu button -> level-set list -> the first set's grid -> level 1.
+    Click(windowtest::kMenuButton);
+    ASSERT_TRUE(WaitForOutput("screens: menu NewLevelSetsCanvas")) << Output();
+    Click(windowtest::kFirstSetTile);
+    ASSERT_TRUE(WaitForOutput("screens: menu NewLevelsCanvas (set 1)")) << Output();
+    Click(windowtest::kFirstLevelTile);
+    ASSERT_TRUE(WaitForOutput("screens: level 1 of set 1 loaded")) << Output();
+    EXPECT_TRUE(WaitForCount("level.ready", 3)) << Output();
+
+    // Menu button -> list -> settings -> bloom off -> done -> back to play.
+    Click(windowtest::kMenuButton);
+    ASSERT_TRUE(WaitForCount("screens: menu NewLevelSetsCanvas", 2)) << Output();
+    Click(windowtest::kSettingsButton);
+    ASSERT_TRUE(WaitForOutput("screens: menu NewSettingsCanvas")) << Output();
+    Click(windowtest::kBloomRow);
+    Click(windowtest::kSettingsDone);
+    Click(windowtest::kListClose);
+    std::this_thread::sleep_for(500ms);
+    Quit();
+    engine::PrefsStore& store = Reopen();
+    EXPECT_EQ(store.GetInt("game.bloom_active", -1), 0);  // shipped on; the row turned it off
+}
