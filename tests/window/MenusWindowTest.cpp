@@ -38,10 +38,10 @@ TEST_F(MenusWindowTest, TheMenuButtonLeadsToALevelAndTheSettingsTakeEffect) {
     ASSERT_EQ(Xdo("key --window " + window_ + " Return"), 0);
     ASSERT_TRUE(WaitForCount("level.ready", 1)) << Output();
 
-    // A first win (the stored solution, then the win screen's continue) opens level 2.
+    // A first win (the stored solution), then the next level (the game's key for it).
     ASSERT_EQ(Xdo("key --window " + window_ + " s"), 0);
-    ASSERT_TRUE(WaitForOutput("screens: ShowWinScreen")) << Output();
-    ASSERT_EQ(Xdo("key --window " + window_ + " Return"), 0);
+    ASSERT_TRUE(WaitForOutput("level.won")) << Output();
+    ASSERT_EQ(Xdo("key --window " + window_ + " n"), 0);
     ASSERT_TRUE(WaitForCount("level.ready", 2)) << Output();
 
     // Menu button -> level-set list -> the first set's grid -> level 1.
