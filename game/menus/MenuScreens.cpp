@@ -98,10 +98,6 @@ MenuScreens& MenuScreens::BuildPanels(engine::SceneObject* parent) {
         panel.SetActive(false);
         *slots[i] = engine::Ref<engine::SceneObject>(&panel);
     }
-    Zantic::Zanlib::StoreReviewSystem::ShowOurDialog = [](bool manual) -> engine::Task<void> {
-        MenuScreens* m = MenuScreens::Instance.Get();
-        return m ? m->ShowRatingDialog(manual) : engine::Task<void>::FromResult();
-    };
     return menus;
 }
 
@@ -111,6 +107,13 @@ void MenuEntryButton::Awake() {
         b->onClick.Subscribe([] {
             if (MenuScreens* menus = MenuScreens::Instance.Get()) menus->OpenMenuPanels();
         });
+}
+
+void UseOurRatingDialog() {
+    Zantic::Zanlib::StoreReviewSystem::ShowOurDialog = [](bool manual) -> engine::Task<void> {
+        MenuScreens* m = MenuScreens::Instance.Get();
+        return m ? m->ShowRatingDialog(manual) : engine::Task<void>::FromResult();
+    };
 }
 
 MenuScreens& BuildWindowMenus() {

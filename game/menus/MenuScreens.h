@@ -91,7 +91,7 @@ public:
     // The end of a level set: the menu entry, then the completed window 500 ms later.
     engine::Task<void> ShowLevelSetCompleted();
     // The app rating dialog for the store review: its star choice and answer go to the store
-    // review system; completes once it closed. (BuildPanels makes it the store review's dialog.)
+    // review system; completes once it closed (UseOurRatingDialog makes it the store review's).
     engine::Task<void> ShowRatingDialog(bool manual);
     // The completed window closed; no effect.
     void LevelSetCompletedClosed() {}
@@ -115,6 +115,11 @@ public:
 protected:
     void Awake() override;
 };
+
+// Makes the app rating dialog of the live menus the one the store review shows and awaits when
+// it asks with the game's own dialog. Not done by the window yet: the store review then holds
+// the next level's interstitial until the player answers, which the ad flow does not expect.
+void UseOurRatingDialog();
 
 // The game window's menus: every panel (MenuScreens::BuildPanels) and the menu button
 // (assets/ui/MenuButton.json), kept across scene loads like the window's UI layer.

@@ -235,6 +235,7 @@ TEST_F(RatingTest, TheStoreReviewsRequestOpensOurDialogAndTakesItsAnswer) {
         ~Unset() { Zantic::Zanlib::RCBase::Loader = nullptr; }
     } unset;
     engine::ReviewPrompt::Reset();
+    Solvane::UseOurRatingDialog();
     auto& review = engine::SceneObject::Create("StoreReview").AddComponent<Zantic::Zanlib::StoreReviewSystem>();
     ASSERT_TRUE(Solvane::GameConf().rating_our_dialog);
     review.ManualRequestRating();
@@ -254,6 +255,7 @@ TEST_F(RatingTest, TheStoreReviewsRequestOpensOurDialogAndTakesItsAnswer) {
     EXPECT_EQ(stars[0]["stars"], 5);
     EXPECT_EQ(Records("store_rating.action_rate").size(), 1u);
     engine::ReviewPrompt::Reset();
+    Zantic::Zanlib::StoreReviewSystem::ShowOurDialog = nullptr;
 }
 
 } // namespace
