@@ -25,7 +25,12 @@
 #include "engine/ui/SdlUIInput.h"
 #include "engine/ui/UIRenderer.h"
 
+#include "engine/core/Log.h"
+#include "framework/state/StorageUtils.h"
+
 #include <SDL.h>
+
+#include <filesystem>
 
 #include <cstdio>
 #include <limits>
@@ -49,6 +54,22 @@ char KeyOf(const SDL_KeyboardEvent& key) {
 
 // ---- The frame's parts ----
 
+bool gScreenshotDue = false;  // F12 was pressed: the next frame is saved
+int gScreenshots = 0;         // frames saved in this run
+
+// Saves the frame drawn so far as "<data>/screenshots/screen-<n>.png" and logs its path.
+void SaveScreenshot(const engine::Renderer& renderer) {
+    const std::filesystem::path folder = Zantic::Zanlib::StorageUtils::DataPath() / "screenshots";
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    const std::filesystem::path file = folder / ("screen-" + std::to_string(++gScreenshots) + ".png");
+    engine::RenderResult saved = renderer.Screenshot(file.string());
+    if (saved.ok)
+        engine::Log::Info("screenshot: " + file.string());
+    else
+        engine::Log::Warning("screenshot failed: " + saved.error);
+}
+
 // Events: false when the player asked to quit. The admin console sees every event first and
 // keeps those it takes while open; an ad on screen takes the rest (but Esc); pointer events go
 // to the UI when they begin over one of its elements, else to the board's fingers
@@ -65,6 +86,10 @@ bool PumpEvents(Solvane::StandInScreens* screens, Zantic::Zanlib::AdminConsoleHo
         if (pointers.Feed(ev, window)) continue;
         (void)engine::ui::FeedSdlEvent(ev, window);  // a key may still mean something to the game
         if (ev.type != SDL_KEYDOWN || ev.key.repeat) continue;
+        if (ev.key.keysym.sym == SDLK_F12) {
+            gScreenshotDue = true;
+            continue;
+        }
         if (ev.key.keysym.sym == SDLK_ESCAPE) {
             keepOn = false;
             continue;
@@ -111,6 +136,7 @@ int RunGameWindow(const CommandLine& cmd) {
     if (!renderer) return BadInput("no window: " + rendererError);
     engine::FontResult font = engine::Font::OpenDefault(15);
 
+    Solvane::UseGameScreens();  // the game's screens in place of the stand-in
     Solvane::GameProgram run({.autoplay = cmd.Has("--autoplay"),
                               .openAudioDevice = true,
                               .windowUI = [] { (void)Solvane::BuildWindowUI(); }});
@@ -131,6 +157,10 @@ int RunGameWindow(const CommandLine& cmd) {
         run.Step();
         engine::ui::SyncSdlTextInput();
         Render(*renderer, ui, run.GetEngine().GetWorld(), font.font.get(), run.Screens());
+        if (gScreenshotDue) {
+            gScreenshotDue = false;
+            SaveScreenshot(*renderer);
+        }
         const uint64_t now = SDL_GetTicks64();
         const float dt = float(now - lastTicks) / 1000.0f;
         ad.Advance(dt);

@@ -1,9 +1,11 @@
 // GameWindow.h: `solvane` without a command: the game in a 540x960 window.
 //
-// One frame loop: window events (keys go to the game and to the stand-in screens, typed text
-// to the UI; a press that begins over a UI element is the UI's, every other one becomes the
-// board's fingers: the mouse drags, dials and turns pieces, README) -> the engine's frame -> render (board, beams, lens, a status line,
-// the UI's canvases: the privacy notice a new install sees first, alerts, popups) -> present,
+// The game's screens (game/screens: intro, HUD, win and lose...) run it; keys are shortcuts
+// for their buttons. One frame loop: window events (keys to the game and the screens, typed
+// text to the UI; a press that begins over a UI element is the UI's, every other one becomes
+// the board's fingers: the mouse drags, dials and turns pieces, README; F12 saves the frame in
+// the data folder's "screenshots") -> the engine's frame -> render (board, beams, lens, the
+// UI's canvases: the privacy notice a new install sees first, the screens, alerts, popups) -> present,
 // paced at about 60 frames per second. The simulated ad networks' ads (SimAdCard: a full-screen
 // card, a banner strip) draw over the game and take the input while a card shows. The admin
 // console (its hidden gesture opens it) draws over the frame and, while open, takes the input. Esc or closing the window quits in order (the final flush, prefs

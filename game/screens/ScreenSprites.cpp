@@ -62,12 +62,6 @@ bool InRounded(float x, float y, float r) {
 void AddGeneratedScreenSprites() {
     using engine::ui::SpriteLibrary;
     if (SpriteLibrary::Find("star")) return;
-    auto disc = [](float x, float y) { return (x - 0.5f) * (x - 0.5f) + (y - 0.5f) * (y - 0.5f) <= 0.25f; };
-    SpriteLibrary::Add(Draw("circle", 64, 64, disc));
-    SpriteLibrary::Add(Draw("ring", 128, 128, [](float x, float y) {
-        const float d = std::hypot(x - 0.5f, y - 0.5f);
-        return d <= 0.5f && d >= 0.42f;
-    }));
     const auto star = StarPoints(0.48f, 0.2f);
     SpriteLibrary::Add(Draw("star", 128, 128, [star](float x, float y) { return InPolygon(star, x, y); }));
     const auto inner = StarPoints(0.36f, 0.14f);
@@ -80,12 +74,6 @@ void AddGeneratedScreenSprites() {
                                             InRounded((x - 0.06f) / 0.88f, (y - 0.06f) / 0.88f, 0.34f));
     }, {24, 24, 24, 24}));
     SpriteLibrary::Add(Draw("bar", 32, 32, [](float x, float y) { return InRounded(x, y, 0.5f); }, {15, 15, 15, 15}));
-    SpriteLibrary::Add(Draw("lock", 64, 64, [](float x, float y) {
-        const bool body = x > 0.2f && x < 0.8f && y > 0.45f && y < 0.92f;
-        const float d = std::hypot(x - 0.5f, y - 0.45f);
-        const bool shackle = y < 0.45f && d < 0.26f && d > 0.16f;
-        return body || shackle;
-    }));
     // A prism splitting a beam: the triangle and three rays leaving it.
     const std::vector<std::array<float, 2>> prism = {{0.5f, 0.12f}, {0.85f, 0.78f}, {0.15f, 0.78f}};
     SpriteLibrary::Add(Draw("logo", 256, 256, [prism](float x, float y) {

@@ -1,6 +1,7 @@
-// ScreenSprites.h: the screens' pictures, drawn in code (white shapes the images tint): "circle",
-// "ring", "star", "star_outline", "rounded" (a sliced panel), "rounded_outline", "lock", "bar"
-// (a sliced bar end) and "logo". Added to the sprite library under these names.
+// ScreenSprites.h: the screens' pictures drawn in code (white shapes the images tint), beside the
+// shipped sprite files ("circle", "ring", "lock"...): "star", "star_outline", "rounded" (a sliced
+// panel), "rounded_outline", "bar" (a sliced bar end) and "logo". Added to the sprite library
+// under these names.
 #pragma once
 
 namespace Solvane {

@@ -7,12 +7,15 @@
 
 #include "engine/async/Scheduler.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/tween/TweenManager.h"
 #include "engine/tween/Tweens.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Selectable.h"
+
+#include <algorithm>
 
 namespace Solvane {
 
@@ -27,8 +30,16 @@ void IntroCanvas::Awake() {
 
 void IntroCanvas::OnEnable() {
     if (auto* t = Text.Get()) t->color.a = 0;
-    // The prompt fades in, so the intro's lights are seen first.
-    if (auto* t = Text.Get()) ScreenTweens::Alpha(*t, 1, 0.6f).SetDelay(0.8f);
+    shownFor_ = 0;
+    tapped_ = false;
+}
+
+void IntroCanvas::Update() {
+    // The prompt fades in after the intro's lights are seen (per frame, so no kill of the
+    // tweens around the start-up can leave it hidden); the tap fades it out.
+    if (tapped_) return;
+    shownFor_ += engine::Time::UnscaledDeltaTime();
+    if (auto* t = Text.Get()) t->color.a = std::clamp((shownFor_ - kPromptDelay) / kPromptFade, 0.0f, 1.0f);
 }
 
 engine::Task<void> IntroCanvas::TapToStartAsync() {
@@ -37,6 +48,7 @@ engine::Task<void> IntroCanvas::TapToStartAsync() {
         if (!b->interactable) co_return;  // the first tap only
         b->interactable = false;
     }
+    tapped_ = true;
     engine::TweenManager::Instance().KillAll(false);
     if (auto* t = Text.Get()) ScreenTweens::Alpha(*t, 0, 0.25f);
     for (LightEffects* fx : engine::FindObjectsOfType<LightEffects>()) {

@@ -39,6 +39,13 @@ public:
 protected:
     void Awake() override;
     void OnEnable() override;
+    void Update() override;
+
+private:
+    static constexpr float kPromptDelay = 0.8f;  // seconds before the prompt appears
+    static constexpr float kPromptFade = 0.6f;   // seconds of its fade in
+    float shownFor_ = 0;                         // unscaled seconds since the activation
+    bool tapped_ = false;                        // the tap was taken
 };
 
 class LogoTransitionCanvas : public engine::Component {

@@ -7,11 +7,13 @@
 #include "game/flow/StarsSystem.h"
 #include "game/flow/Z.h"
 #include "game/screens/PanelInterfaces.h"
+#include "game/screens/StartupScreens.h"
 
 #include "framework/ads/IAdsFacade.h"
 #include "framework/boot/GameCentral.h"
 #include "framework/device/AudioSystem.h"
 #include "framework/state/InfraState.h"
+#include "framework/ui/PrivacyNoticeGate.h"
 #include "framework/ui/TweenExtensions.h"
 #include "framework/ui/ZWindow.h"
 
@@ -19,7 +21,9 @@
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/platform/DeviceInfo.h"
+#include "engine/tween/Tweens.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Selectable.h"
 
 #include <typeinfo>
 
@@ -98,7 +102,12 @@ void FadeInPanel(const UIManager::PanelRef& panel, float duration, float delay) 
     if (!o) return;
     auto* group = o->GetComponent<engine::ui::CanvasGroup>();
     if (!group) {
-        o->SetActive(true);
+        if (delay <= 0) {
+            o->SetActive(true);
+            return;
+        }
+        engine::Ref<engine::SceneObject> later(o);
+        engine::Tweens::DelayedCall(delay, [later] { if (later) later->SetActive(true); }, true).SetTarget(o);
         return;
     }
     engine::Task<engine::ui::CanvasGroup*> fade = TweenExtensions::SetActiveFade(group, true, duration, delay);
@@ -219,7 +228,7 @@ bool UIManager::WinIsNew() {
 
 void UIManager::Banner(const char* source, const char* during) {
     if (Contains(GameConf().ads_show_banner_during, during))
-        AdsFacade::Current().ShowBanner(source);
+        (void)AdsFacade::Current().ShowBanner(source);  // the banner policy may refuse it
     else
         AdsFacade::Current().HideBanner();
 }
@@ -243,7 +252,7 @@ void UIManager::DoGameHudFromMenu(bool setInteractive) {
         if (Game* g = Game::instance.Get()) g->SetInteractive(true);
     GameHudActive(true);
     CloseMenues();
-    if (Contains(GameConf().ads_show_banner_during, "gameplay")) AdsFacade::Current().ShowBanner("menu");
+    if (Contains(GameConf().ads_show_banner_during, "gameplay")) (void)AdsFacade::Current().ShowBanner("menu");  // the policy decides
 }
 
 void UIManager::CloseMenues() {
@@ -467,7 +476,44 @@ bool UIManager::Solve() {
 }
 
 bool UIManager::HandleKey(char key) {
+    if (key == '\n' || key == '\r' || key == ' ') {
+        // The main action of what is on top: the notice, the intro, an end screen.
+        if (Zantic::Zanlib::ClosePrivacyNotice()) return true;
+        if (engine::SceneObject* intro = IntroCanvas.Get(); intro && intro->ActiveSelf())
+            if (auto* c = intro->GetComponent<Solvane::IntroCanvas>()) {
+                c->TapToStart();
+                return true;
+            }
+        for (const auto& [panel, path] : {std::pair{NewWinCanvas, "Buttons/ContiuneButton"},
+                                          std::pair{NewLoseCanvas, "Window/RestartButton"}}) {
+            engine::SceneObject* p = panel.Get();
+            engine::SceneObject* b = p && p->ActiveInHierarchy() ? p->FindChild(path) : nullptr;
+            auto* button = b && b->ActiveInHierarchy() ? b->GetComponent<engine::ui::Button>() : nullptr;
+            if (button && button->IsInteractable()) {
+                button->onClick.Invoke();
+                return true;
+            }
+        }
+        return false;
+    }
+    if (Zantic::Zanlib::PrivacyNoticeShown()) return true;  // other keys wait for the notice
     if (key == 's') return Solve();
+    Game* g = Game::instance.Get();
+    if (!g) return false;
+    if (key == 'r') {
+        engine::Task<void> again = g->RestartLevel();
+        (void)again;
+        return true;
+    }
+    if (key == 'k') {
+        engine::Task<bool> skip = g->SkipLevelWithAd();
+        (void)skip;
+        return true;
+    }
+    if (key == 'l' && g->LevelIsReady() && !g->LevelWon() && !g->LevelLost()) {
+        g->PlayerLose();  // the debug twin of W: the level lost at once
+        return true;
+    }
     return false;
 }
 

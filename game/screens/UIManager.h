@@ -160,7 +160,8 @@ public:
     engine::Task<void> StartUp();
 
     // ---- Stand-in input the window still offers (debug keys) ----
-    // 's' applies the level's stored solution; the game's own keys reach the controller.
+    // Enter/Space the main action of what is on top; 's' the stored solution, 'r' restart, 'k'
+    // skip, 'l' lose at once (debug); the game's own keys reach the controller.
     bool HandleKey(char key);
     // Applies the active level's stored solution; false when it has none.
     bool Solve();

@@ -85,6 +85,9 @@ engine::Task<void> UIManager::StartUp() {
     if (auto* audio = Zantic::Zanlib::AudioSystem::instance.Get()) audio->AutoPlayMusic();
     co_await Zantic::Zanlib::AwaitPrivacyNotice();
     if (!self) co_return;
+    // While the intro is up its tap starts the game: starting here as well would load the level
+    // behind the intro, and the tap's closing of the intro would then close that level.
+    if (self->showIntro && self->IntroCanvas.Get() && self->IntroCanvas.Get()->ActiveSelf()) co_return;
     if (Game* g = Game::instance.Get()) g->DoStart();
 }
 
@@ -117,13 +120,14 @@ void UIManager::FromTapToStart() {
 // ---------------------------------------------------------------------------------------------
 
 void UIManager::AutoplayStep() {
+    if (Zantic::Zanlib::ClosePrivacyNotice()) return;
     if (autoSolveIn_ >= 0 && autoSolveIn_-- == 0) {
         Game* g = Game::instance.Get();
         if (g && !g->IsIntroScene()) (void)Solve();
     }
     if (Press(IntroCanvas, "TapButton")) return;
     if (Press(NewWinCanvas, "Buttons/ContiuneButton")) return;
-    if (Press(NewLoseCanvas, "RestartButton")) return;
+    if (Press(NewLoseCanvas, "Window/RestartButton")) return;
     (void)Press(LevelSetCompletedCanvas, "ContinueButton");
 }
 

@@ -39,6 +39,7 @@ protected:
         StartGame({"--verbose"}, 500ms);
         ASSERT_TRUE(WaitForOutput("privacy.show_prompt")) << Output();
         Key("Return");
+        Key("Return");  // the intro's tap to start
         ASSERT_TRUE(WaitForOutput("level.ready")) << Output();
     }
     void Key(const std::string& key) {
@@ -149,6 +150,7 @@ TEST_F(AdsWindowTest, ADirectInstallShowsNoAdAndARewardedSkipIsNotPaid) {
     StartGame({"--verbose"}, 500ms);
     ASSERT_TRUE(WaitForOutput("privacy.show_prompt")) << Output();
     Key("Return");
+    Key("Return");  // the intro's tap to start
     ASSERT_TRUE(WaitForOutput("level.ready")) << Output();
     std::this_thread::sleep_for(2s);  // time for a source to load, were it allowed to
     Key("k");

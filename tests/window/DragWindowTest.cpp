@@ -107,6 +107,8 @@ protected:
         ASSERT_FALSE(window_.empty());
         std::this_thread::sleep_for(1000ms);
         ASSERT_EQ(Xdo("key --window " + window_ + " Return"), 0);  // closes the privacy notice
+        std::this_thread::sleep_for(300ms);
+        ASSERT_EQ(Xdo("key --window " + window_ + " Return"), 0);  // the intro's tap to start
         std::this_thread::sleep_for(1500ms);  // start-up and the first level
     }
     int Xdo(const std::string& args) {

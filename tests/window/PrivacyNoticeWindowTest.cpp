@@ -38,6 +38,7 @@ TEST_F(PrivacyNoticeWindowTest, NoticeHoldsThePersonalDataServicesUntilItsButton
     ClickAt(kContinueX, kContinueY);
     EXPECT_TRUE(WaitForOutput("privacy.user_accept"));
     for (const char* line : kPersonalData) EXPECT_TRUE(WaitForOutput(line)) << line;
+    ClickAt(270, 480);                // the intro's tap to start
     EXPECT_TRUE(WaitForOutput("level.ready"));  // then the game starts
     Quit();
     engine::PrefsStore& store = Reopen();
@@ -50,10 +51,13 @@ TEST_F(PrivacyNoticeWindowTest, EnterClosesTheNoticeAndALaterRunShowsNone) {
     ASSERT_TRUE(WaitForOutput("privacy.show_prompt")) << Output();
     ASSERT_EQ(Xdo("key --window " + window_ + " Return"), 0);
     EXPECT_TRUE(WaitForOutput("privacy.user_accept"));
+    std::this_thread::sleep_for(300ms);
+    ASSERT_EQ(Xdo("key --window " + window_ + " Return"), 0);  // the intro's tap to start
     EXPECT_TRUE(WaitForOutput("level.ready"));
     Quit();
 
     StartGame({"--verbose"}, 500ms);
+    ASSERT_EQ(Xdo("key --window " + window_ + " Return"), 0);  // no notice: the intro's tap
     EXPECT_TRUE(WaitForOutput("level.ready")) << Output();
     EXPECT_TRUE(WaitForOutput("advertising_id"));
     EXPECT_FALSE(Printed("privacy.show_prompt"));

@@ -1,0 +1,107 @@
+// ScreensWindowTest.cpp: the game's screens in a real window, driven with the mouse: the privacy
+// notice, the intro's tap to start, the HUD over the level, the win screen's continue to the next
+// level, twice. Each step is checked by the screen manager's active panels in the log and by a
+// few pixels of the frame the program saves on F12.
+#include "tests/window/WindowTestSupport.h"
+
+#include "engine/render/Image.h"
+
+#include <regex>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class ScreensWindowTest : public windowtest::WindowTest {
+protected:
+    // The last "screens: active ..." line holds `panel`.
+    bool ActiveNow(const std::string& panel) const {
+        const std::string out = Output();
+        const size_t at = out.rfind("screens: active ");
+        if (at == std::string::npos) return false;
+        const std::string line = out.substr(at, out.find('\n', at) - at);
+        return (" " + line + " ").find(" " + panel + " ") != std::string::npos;
+    }
+    bool WaitForActive(const std::string& panel, std::chrono::milliseconds limit = 15s) const {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < end) {
+            if (ActiveNow(panel)) return true;
+            std::this_thread::sleep_for(50ms);
+        }
+        return false;
+    }
+    size_t Count(const std::string& text) const {
+        const std::string out = Output();
+        size_t n = 0;
+        for (size_t at = out.find(text); at != std::string::npos; at = out.find(text, at + 1)) ++n;
+        return n;
+    }
+    bool WaitForCount(const std::string& text, size_t n, std::chrono::milliseconds limit = 15s) const {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < end) {
+            if (Count(text) >= n) return true;
+            std::this_thread::sleep_for(50ms);
+        }
+        return false;
+    }
+    void Key(const std::string& key) { ASSERT_EQ(Xdo("key --window " + window_ + " " + key), 0); }
+    // The frame the program saves on F12.
+    engine::Image Frame() {
+        const size_t before = Count("screenshot: ");
+        Key("F12");
+        EXPECT_TRUE(WaitForCount("screenshot: ", before + 1)) << Output();
+        const std::string out = Output();
+        const size_t at = out.rfind("screenshot: ") + 12;
+        const std::string path = out.substr(at, out.find('\n', at) - at);
+        engine::Image image;
+        EXPECT_TRUE(engine::LoadPng(path, image).ok) << path;
+        return image;
+    }
+    // Whether the frame has, around (x, y), a pixel near `rgb`.
+    static bool Near(const engine::Image& img, int x, int y, int r, int g, int b, int tol = 60) {
+        for (int dy = -6; dy <= 6; ++dy)
+            for (int dx = -6; dx <= 6; ++dx) {
+                engine::Rgba8 p = img.At(x + dx, y + dy);
+                if (std::abs(p.r - r) < tol && std::abs(p.g - g) < tol && std::abs(p.b - b) < tol) return true;
+            }
+        return false;
+    }
+};
+
+// Places on the 540 x 960 window (pixels from the top left).
+constexpr int kNoticeContinueX = 270, kNoticeContinueY = 672;
+constexpr int kWinContinueX = 270, kWinContinueY = 680;  // the buttons block's top button
+
+} // namespace
+
+TEST_F(ScreensWindowTest, FromTheIntroThroughTwoLevelsWithTheMouse) {
+    StartGame({"--verbose"}, 500ms);
+    ASSERT_TRUE(WaitForOutput("privacy.show_prompt")) << Output();
+    EXPECT_TRUE(WaitForActive("IntroCanvas")) << Output();   // the intro waits behind the notice
+    ClickAt(kNoticeContinueX, kNoticeContinueY, 500ms);
+    ASSERT_TRUE(WaitForOutput("privacy.user_accept")) << Output();
+    EXPECT_FALSE(Count("level.ready")) << "the game started before the tap";
+
+    std::this_thread::sleep_for(1500ms);  // the prompt fades in
+    engine::Image intro = Frame();
+    EXPECT_TRUE(Near(intro, 270, 810, 255, 209, 64)) << "the gold prompt";
+    ClickAt(270, 500, 1s);  // tap to start
+    ASSERT_TRUE(WaitForOutput("level.ready")) << Output();
+    ASSERT_TRUE(WaitForActive("GameHudCanvas")) << Output();
+    EXPECT_FALSE(ActiveNow("IntroCanvas"));
+
+    for (int level = 1; level <= 2; ++level) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        Key("s");  // the level's stored solution
+        ASSERT_TRUE(WaitForActive("NewWinCanvas")) << Output();
+        EXPECT_FALSE(ActiveNow("GameHudCanvas"));
+        std::this_thread::sleep_for(2500ms);  // stars, confetti, then the buttons
+        engine::Image win = Frame();
+        EXPECT_TRUE(Near(win, kWinContinueX, kWinContinueY, 51, 191, 89)) << "the green continue button";
+        ClickAt(kWinContinueX, kWinContinueY, 500ms);
+        ASSERT_TRUE(WaitForCount("level.ready", size_t(level) + 1)) << Output();
+        ASSERT_TRUE(WaitForActive("GameHudCanvas")) << Output();
+        EXPECT_FALSE(ActiveNow("NewWinCanvas"));
+    }
+    Quit();
+}
