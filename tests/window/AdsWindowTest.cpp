@@ -39,7 +39,8 @@ protected:
         StartGame({"--verbose"}, 500ms);
         ASSERT_TRUE(WaitForOutput("privacy.show_prompt")) << Output();
         Key("Return");
-        Key("Return");  // the intro's tap to start
+        // The intro's tap to start; a card the ad source shows meanwhile takes the keys first.
+        for (int i = 0; i < 8 && !WaitForOutput("level.ready", 1500ms); ++i) Key("Return");
         ASSERT_TRUE(WaitForOutput("level.ready")) << Output();
     }
     void Key(const std::string& key) {
