@@ -36,6 +36,8 @@ TEST_F(MenusWindowTest, TheMenuButtonLeadsToALevelAndTheSettingsTakeEffect) {
     StartGame({"--verbose"}, 500ms);
     ASSERT_TRUE(WaitForOutput("privacy.show_prompt")) << Output();
     ASSERT_EQ(Xdo("key --window " + window_ + " Return"), 0);
+    std::this_thread::sleep_for(300ms);
+    ASSERT_EQ(Xdo("key --window " + window_ + " Return"), 0);  // the intro's tap to start
     ASSERT_TRUE(WaitForCount("level.ready", 1)) << Output();
 
     // A first win (the stored solution), then the next level (the game's key for it).
