@@ -353,8 +353,15 @@ void UIManager::ShowLevelSetCompleted() {
 }
 
 engine::Task<bool> UIManager::ShowRVNoAdsCanvas() {
-    ZWindow& window = WindowOf(RVNoAdsCanvas, "RVNoAdsCanvas");
-    co_return co_await ShowAndWait(window.Owner());
+    // The offer is asked for on the way to the next level: a panel without its window declines it
+    // rather than throwing into that move.
+    engine::SceneObject* panel = RVNoAdsCanvas.Get();
+    ZWindow* window = panel ? panel->GetComponent<ZWindow>() : nullptr;
+    if (!window) {
+        engine::Log::Warning("screens: RVNoAdsCanvas has no window; the no-ads offer is declined");
+        co_return false;
+    }
+    co_return co_await ShowAndWait(window->Owner());
 }
 
 // ---------------------------------------------------------------------------------------------

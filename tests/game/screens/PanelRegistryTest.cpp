@@ -28,3 +28,14 @@ TEST_F(ScreensFixture, ShowAndHideByNameAndTheActiveSetIsListedInOrder) {
     EXPECT_FALSE(Shown("NewLoseCanvas"));
     EXPECT_EQ(UI().ActivePanels().find("NewLoseCanvas"), std::string::npos);
 }
+
+// The no-ads offer is asked for on the way to the next level; until its layout ships the panel is
+// a placeholder without a window, and the offer must be declined, not thrown into that move.
+TEST_F(ScreensFixture, TheNoAdsOfferWithoutItsWindowIsDeclined) {
+    ASSERT_NE(UI().Panel("RVNoAdsCanvas"), nullptr);
+    ASSERT_EQ(UI().Panel("RVNoAdsCanvas")->GetComponent<Zantic::Zanlib::ZWindow>(), nullptr)
+        << "the offer's window ships now: test the offer itself instead";
+    engine::Task<bool> offer = UI().ShowRVNoAdsCanvas();
+    ASSERT_TRUE(offer.IsCompleted());
+    EXPECT_FALSE(offer.Result());
+}
