@@ -2,8 +2,14 @@
 # Sources are globbed so a new file needs no list edit.
 
 function(zan_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow=local
-    -Wnon-virtual-dtor -Wno-missing-field-initializers)
+  # clang (the sanitizer and fuzzer build) spells the local-shadowing warning differently.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow=local
+      -Wnon-virtual-dtor -Wno-missing-field-initializers)
+  else()
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic
+      -Wnon-virtual-dtor -Wno-missing-field-initializers -Wshadow-uncaptured-local)
+  endif()
   if(SOLVANE_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()

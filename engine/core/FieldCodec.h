@@ -256,6 +256,8 @@ template <typename R, typename M> struct RecordField {
     const char* name;   // key in the JSON object
     M R::*member;       // the member it fills
 };
+// Spelled out for compilers without deduction for aggregates (clang before 17).
+template <typename R, typename M> RecordField(const char*, M R::*) -> RecordField<R, M>;
 
 template <typename R>
 concept FieldRecord = std::is_class_v<R> && requires { R::Fields(); };

@@ -42,8 +42,9 @@ Json WriteObject(const SceneObject& o, const SaveContext& ctx) {
     for (auto& c : o.Components()) {
         if (c->IsDestroying()) continue;
         const ComponentType* type = c->Type();
+        const Component& component = *c;  // typeid of a plain reference: no call inside typeid
         if (!type)
-            throw SceneError("object '" + o.Path() + "': component " + ComponentTypeName(typeid(*c)) +
+            throw SceneError("object '" + o.Path() + "': component " + ComponentTypeName(typeid(component)) +
                              " is not registered, so it cannot be saved or copied");
         Json cj = Json::object();
         cj["type"] = type->name;

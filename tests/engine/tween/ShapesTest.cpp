@@ -55,7 +55,7 @@ TEST_F(ShapesTest, PunchWithoutElasticityNeverGoesBelowTheStart) {
 }
 
 TEST_F(ShapesTest, ShakeStaysWithinStrengthIsRepeatableAndEndsAtTheStart) {
-    const auto run = [this](std::uint32_t seed) {
+    const auto run = [](std::uint32_t seed) {
         Vec3 p{5, 5, 0};
         std::vector<Vec3> seen;
         Tweens::Shake([&] { return p; }, [&](Vec3 v) { p = v; }, Vec3{1, 2, 0}, 0.5f, 20, seed);
