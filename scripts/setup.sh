@@ -12,6 +12,7 @@ packages=(
   libgl-dev libegl-dev libgles-dev libgl1-mesa-dri libegl-mesa0
   libbox2d-dev
   xvfb xdotool
+  clang libclang-rt-14-dev
 )
 
 missing=()

@@ -241,6 +241,17 @@ const MabLevelTable* LevelBandit::MAB_GetData(int n, bool variants) const {
 
 // ---- Data files ---------------------------------------------------------------------------
 
+void LevelBandit::ReadDataFile(const std::string& text, MabLevelData& into) {
+    ojson doc = engine::JsonInput::ParseOrderedOrThrow(text, engine::JsonKind::BanditData);
+    if (!doc.is_object()) throw std::invalid_argument("MAB data file must hold an object");
+    for (const auto& [key, value] : doc.items()) {
+        MabLevelTable table = MAB_ParseJson(value);
+        std::optional<int> num = key == "global" ? std::optional<int>(-1) : ParseInt(key);
+        if (!num) throw std::invalid_argument("MAB data member '" + key + "' is neither \"global\" nor a slot number");
+        into[*num] = std::move(table);
+    }
+}
+
 MabLevelTable LevelBandit::MAB_ParseJson(const ojson& j) {
     if (!j.is_object()) throw std::invalid_argument("MAB table must be an object");
     MabLevelTable t;
@@ -282,15 +293,8 @@ engine::Task<void> LevelBandit::MAB_Fetch_All(bool variants) {
             url, "GET", {}, 30000, std::nullopt, std::nullopt,
             std::vector<int64_t>(expectedCodes.begin(), expectedCodes.end()), false, HttpReplyLimit::BanditData());
         std::string text = co_await reading;
-        ojson doc = engine::JsonInput::ParseOrderedOrThrow(text, engine::JsonKind::BanditData);
-        if (!doc.is_object()) throw std::invalid_argument("MAB data file must hold an object");
         MabLevelData& target = variants ? tables->variants : tables->levels;
-        for (const auto& [key, value] : doc.items()) {
-            MabLevelTable table = MAB_ParseJson(value);
-            std::optional<int> num = key == "global" ? std::optional<int>(-1) : ParseInt(key);
-            if (!num) throw std::invalid_argument("MAB data member '" + key + "' is neither \"global\" nor a slot number");
-            target[*num] = std::move(table);
-        }
+        ReadDataFile(text, target);
         engine::Task<void> saving = StorageUtils::SaveStringAsync(DataToJson(target).dump(), StorageName(variants));
         co_await saving;
         DebugX::Log("MAB remote data loaded successfully");

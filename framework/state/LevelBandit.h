@@ -87,6 +87,9 @@ public:
     engine::Task<void> MAB_Fetch_All(bool variants);
     // Reads one table {name: {"alpha", "beta"}}; throws on another shape.
     static MabLevelTable MAB_ParseJson(const nlohmann::ordered_json& j);
+    // Reads a fetched data file {"global" | slot number: table} into `into`, member by member;
+    // throws on another shape (the members before the bad one stay read).
+    static void ReadDataFile(const std::string& text, MabLevelData& into);
 
     // The scope of `mab_scope`.
     MabScope MabHighestScope() const;
