@@ -52,7 +52,7 @@ void AttributionSdk::IdentityLink(const std::map<std::string, std::string>& iden
     ENGINE_ASSERT_MAIN_THREAD();
     nlohmann::ordered_json obj = nlohmann::ordered_json::object();
     for (const auto& [k, v] : identities) obj[k] = v;
-    S().log.Add("IdentityLink", {obj});
+    S().log.Add("IdentityLink", nlohmann::ordered_json::array({obj}));  // {obj} alone is a copy of obj for clang
 }
 
 std::string AttributionSdk::GetAttribution() {
