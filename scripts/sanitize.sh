@@ -5,6 +5,7 @@
 # Any sanitizer report fails the run. Arguments go to ctest (e.g. -R framework_state).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+SOLVANE_EXTRA_PACKAGES="clang libclang-rt-14-dev" bash scripts/setup.sh
 dir="${SOLVANE_SANITIZE_DIR:-build-san}"
 werror=OFF
 [ "${CI:-}" = "true" ] && werror=ON

@@ -12,8 +12,10 @@ packages=(
   libgl-dev libegl-dev libgles-dev libgl1-mesa-dri libegl-mesa0
   libbox2d-dev
   xvfb xdotool
-  clang libclang-rt-14-dev
 )
+# Tools only some scripts need (the sanitizer and fuzz build's clang) come in by name.
+read -r -a extra <<< "${SOLVANE_EXTRA_PACKAGES:-}"
+packages+=("${extra[@]}")
 
 missing=()
 for p in "${packages[@]}"; do
