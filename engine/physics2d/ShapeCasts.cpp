@@ -66,24 +66,6 @@ bool ConvexContains(std::span<const Vec2> ccw, Vec2 p) {
 // Edges and boxes
 // ---------------------------------------------------------------------------------------------
 
-std::optional<ShapeHit> RaySegment(const Ray2& ray, Vec2 a, Vec2 b) {
-    // Double precision: outline edges are short (a few thousandths) and rays long.
-    const double dx = ray.dir.x, dy = ray.dir.y;
-    const double ex = double(b.x) - a.x, ey = double(b.y) - a.y;
-    const double denom = dx * ey - dy * ex;
-    const double len2 = ex * ex + ey * ey;
-    if (len2 == 0 || std::fabs(denom) <= 1e-12 * std::sqrt(len2)) return std::nullopt;  // parallel
-    const double px = double(a.x) - ray.origin.x, py = double(a.y) - ray.origin.y;
-    const double t = (px * ey - py * ex) / denom;
-    const double u = (px * dy - py * dx) / denom;
-    constexpr double kEndSlack = 1e-6;
-    if (t < 0 || t > ray.maxT || u < -kEndSlack || u > 1 + kEndSlack) return std::nullopt;
-    const double inv = 1.0 / std::sqrt(len2);
-    Vec2 n{float(ey * inv), float(-ex * inv)};
-    if (Dot(n, ray.dir) > 0) n = -n;
-    return ShapeHit{float(t), n};
-}
-
 std::optional<float> RayBoxEntry(const Ray2& ray, Vec2 lo, Vec2 hi) {
     float t0 = 0, t1 = ray.maxT;
     const float o[2] = {ray.origin.x, ray.origin.y}, d[2] = {ray.dir.x, ray.dir.y};
@@ -101,14 +83,6 @@ std::optional<float> RayBoxEntry(const Ray2& ray, Vec2 lo, Vec2 hi) {
         if (t0 > t1) return std::nullopt;
     }
     return t0;
-}
-
-RaySlabs::RaySlabs(const Ray2& ray) : origin(ray.origin) {
-    // A component so small that its inverse overflows is as flat as a zero one.
-    const float ix = 1.0f / ray.dir.x, iy = 1.0f / ray.dir.y;
-    flatX = ray.dir.x == 0 || !std::isfinite(ix);
-    flatY = ray.dir.y == 0 || !std::isfinite(iy);
-    inv = {flatX ? 0.0f : ix, flatY ? 0.0f : iy};
 }
 
 } // namespace engine

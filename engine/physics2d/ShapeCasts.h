@@ -5,6 +5,7 @@
 
 #include "engine/math/Vector.h"
 
+#include <cmath>
 #include <optional>
 #include <span>
 #include <utility>
@@ -31,7 +32,7 @@ std::optional<ShapeHit> RayCircle(const Ray2& ray, Vec2 center, float radius);
 std::optional<ShapeHit> RayConvex(const Ray2& ray, std::span<const Vec2> ccw);
 // Crossing of one segment, from either side; rays parallel to it miss.
 // The ends are widened by a hair so a ray through a shared vertex cannot slip between two edges.
-std::optional<ShapeHit> RaySegment(const Ray2& ray, Vec2 a, Vec2 b);
+inline std::optional<ShapeHit> RaySegment(const Ray2& ray, Vec2 a, Vec2 b);
 
 // True when p lies inside or on the disc.
 bool CircleContains(Vec2 center, float radius, Vec2 p);
@@ -48,7 +49,13 @@ struct RaySlabs {
     bool flatX = false;         // dir.x is 0: the ray never leaves its x slab
     bool flatY = false;         // same for y
 
-    explicit RaySlabs(const Ray2& ray);
+    explicit RaySlabs(const Ray2& ray) : origin(ray.origin) {
+        // A component so small that its inverse overflows is as flat as a zero one.
+        const float ix = 1.0f / ray.dir.x, iy = 1.0f / ray.dir.y;
+        flatX = ray.dir.x == 0 || !std::isfinite(ix);
+        flatY = ray.dir.y == 0 || !std::isfinite(iy);
+        inv = {flatX ? 0.0f : ix, flatY ? 0.0f : iy};
+    }
     // Distance at which the ray enters the box within [0, maxT] (0 when it starts inside), or
     // a negative value when it misses the box within that range.
     float Entry(Vec2 lo, Vec2 hi, float maxT) const {
@@ -72,5 +79,27 @@ struct RaySlabs {
         return t0 <= t1 ? t0 : -1;
     }
 };
+
+// ---------------------------------------------------------------------------------------------
+// Inline: the segment test runs in the inner loop of every outline cast
+// ---------------------------------------------------------------------------------------------
+
+inline std::optional<ShapeHit> RaySegment(const Ray2& ray, Vec2 a, Vec2 b) {
+    // Double precision: outline edges are short (a few thousandths) and rays long.
+    const double dx = ray.dir.x, dy = ray.dir.y;
+    const double ex = double(b.x) - a.x, ey = double(b.y) - a.y;
+    const double denom = dx * ey - dy * ex;
+    const double len2 = ex * ex + ey * ey;
+    if (len2 == 0 || std::fabs(denom) <= 1e-12 * std::sqrt(len2)) return std::nullopt;  // parallel
+    const double px = double(a.x) - ray.origin.x, py = double(a.y) - ray.origin.y;
+    const double t = (px * ey - py * ex) / denom;
+    const double u = (px * dy - py * dx) / denom;
+    constexpr double kEndSlack = 1e-6;
+    if (t < 0 || t > ray.maxT || u < -kEndSlack || u > 1 + kEndSlack) return std::nullopt;
+    const double inv = 1.0 / std::sqrt(len2);
+    Vec2 n{float(ey * inv), float(-ex * inv)};
+    if (Dot(n, ray.dir) > 0) n = -n;
+    return ShapeHit{float(t), n};
+}
 
 } // namespace engine
