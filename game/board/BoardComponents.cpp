@@ -7,6 +7,7 @@
 #include "game/board/LightCollector.h"
 #include "game/board/LightSource.h"
 #include "game/board/Rail.h"
+#include "game/board/Track.h"
 
 #include "engine/input/Selectable.h"
 
@@ -125,6 +126,12 @@ void RegisterBoardComponents() {
     reg.Register<Wall>("Wall");
     reg.Register<Pin>("Pin");
     reg.Register<WallMoveable>("WallMoveable");
+    reg.Register<Track>("Track").Field("Margin", &Track::Margin).Field("Size", &Track::Size);
+    reg.Register<AutoMover>("AutoMover")
+        .Field("Velocity", &AutoMover::Velocity)
+        .Field("Direction", &AutoMover::Direction)
+        .Field("Dirty", &AutoMover::Dirty)
+        .Field("DestroyBounds", &AutoMover::DestroyBounds);
     reg.Register<DragableWithRuler>("DragableWithRuler")
         .Field("item_code", &DragableWithRuler::item_code)
         .Field("IsInteractive", &DragableWithRuler::IsInteractive)

@@ -31,7 +31,8 @@ protected:
         engine::SceneObject& sys = engine::SceneObject::Create("Systems");
         audio_ = &sys.AddComponent<Zantic::Zanlib::AudioSystem>();
         for (const char* name : {"orb_complete", "orb_hum", "star_on", "powered_ls_on", "powered_ls_off", "rocket_start",
-                                 "firework_start", "lightbulb_on", "lightbulb_off", "candle_lit", "candle_off"}) {
+                                 "firework_start", "lightbulb_on", "lightbulb_off", "candle_lit", "candle_off",
+                                 "switch_on", "switch_off", "door_opening", "door_closing"}) {
             Zantic::Zanlib::SoundConfig s;
             s.name = name;
             s.clip = engine::MakeClip(name, 8000, 1, std::vector<float>(8000, 0.1f)).clip;
