@@ -7,6 +7,7 @@
 #include "game/board/LightCollector.h"
 #include "game/board/LightSource.h"
 #include "game/board/Rail.h"
+#include "game/board/Switches.h"
 #include "game/board/Track.h"
 
 #include "engine/input/Selectable.h"
@@ -127,6 +128,12 @@ void RegisterBoardComponents() {
     reg.Register<Pin>("Pin");
     reg.Register<WallMoveable>("WallMoveable");
     reg.Register<Track>("Track").Field("Margin", &Track::Margin).Field("Size", &Track::Size);
+    reg.Register<Door>("Door")
+        .Field("MovingDoor", &Door::MovingDoor)
+        .Field("OpenDuration", &Door::OpenDuration)
+        .Field("CloseDuration", &Door::CloseDuration);
+    reg.Register<LightGroup>("LightGroup");
+    reg.Register<Switch>("Switch").Field("Target", &Switch::Target).Field("Inverse", &Switch::Inverse);
     reg.Register<AutoMover>("AutoMover")
         .Field("Velocity", &AutoMover::Velocity)
         .Field("Direction", &AutoMover::Direction)

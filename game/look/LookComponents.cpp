@@ -21,7 +21,6 @@
 #include "game/look/ParticleEffect.h"
 #include "game/look/SolvaneShakeEffects.h"
 #include "game/look/Star.h"
-#include "game/look/Switches.h"
 
 #include "game/board/Config.h"
 
@@ -106,12 +105,6 @@ void RegisterLookComponents() {
     reg.Register<Fireworks>("Fireworks");
     reg.Register<LightBulb>("LightBulb");
     reg.Register<Candle>("Candle");
-    reg.Register<Door>("Door")
-        .Field("MovingDoor", &Door::MovingDoor)
-        .Field("OpenDuration", &Door::OpenDuration)
-        .Field("CloseDuration", &Door::CloseDuration);
-    reg.Register<LightGroup>("LightGroup");
-    reg.Register<Switch>("Switch").Field("Target", &Switch::Target).Field("Inverse", &Switch::Inverse);
     reg.Register<SolvaneShakeEffects>("SolvaneShakeEffects");
     reg.Register<LightEffects>("LightEffects")
         .Field("Delay", &LightEffects::Delay)

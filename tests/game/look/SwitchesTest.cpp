@@ -3,7 +3,7 @@
 // switch does the opposite; a light group follows its switch and takes the palette by position.
 #include "game/board/LightCollector.h"
 #include "game/board/LightSource.h"
-#include "game/look/Switches.h"
+#include "game/board/Switches.h"
 #include "tests/game/look/LookTestSupport.h"
 
 #include "engine/core/SceneLoader.h"

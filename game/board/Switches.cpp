@@ -1,4 +1,4 @@
-#include "game/look/Switches.h"
+#include "game/board/Switches.h"
 
 #include "game/board/GameView.h"
 #include "game/board/LightCollector.h"
