@@ -43,7 +43,7 @@ struct CommandSpec {
 // Arguments that passed their command's checks.
 class ParsedArgs {
 public:
-    // The positional arguments, as many as the spec names.
+    // The positional arguments, as many as the command declares.
     const std::vector<std::string>& Positionals() const { return positionals_; }
     const std::string& Positional(size_t i) const { return positionals_.at(i); }
     // Whether an option was given.
