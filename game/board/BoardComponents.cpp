@@ -6,7 +6,10 @@
 #include "game/board/LightAffectors.h"
 #include "game/board/LightCollector.h"
 #include "game/board/LightSource.h"
+#include "game/board/Platform.h"
 #include "game/board/Rail.h"
+#include "game/board/Spawner.h"
+#include "game/board/SwitchIndicator.h"
 #include "game/board/Switches.h"
 #include "game/board/Track.h"
 
@@ -139,6 +142,24 @@ void RegisterBoardComponents() {
         .Field("Direction", &AutoMover::Direction)
         .Field("Dirty", &AutoMover::Dirty)
         .Field("DestroyBounds", &AutoMover::DestroyBounds);
+    reg.Register<Platform>("Platform")
+        .Field("Active", &Platform::Active)
+        .Field("AllowInteraction", &Platform::AllowInteraction)
+        .Field("Track", &Platform::Track)
+        .Field("MoveEase", &Platform::MoveEase)
+        .Field("MoveDuration", &Platform::MoveDuration)
+        .Field("RotateSpeed", &Platform::RotateSpeed);
+    reg.Register<Spawner>("Spawner")
+        .Field("Active", &Spawner::Active)
+        .Field("Template", &Spawner::Template)
+        .Field("SpawnPoint", &Spawner::SpawnPoint)
+        .Field("interval", &Spawner::interval)
+        .Field("velocity", &Spawner::velocity)
+        .Field("ScaleDuration", &Spawner::ScaleDuration);
+    reg.Register<SwitchIndicator>("SwitchIndicator")
+        .Field("LightMR", &SwitchIndicator::LightMR)
+        .Field("ColorIDMeshes", &SwitchIndicator::ColorIDMeshes)
+        .Field("OffColor", &SwitchIndicator::OffColor);
     reg.Register<DragableWithRuler>("DragableWithRuler")
         .Field("item_code", &DragableWithRuler::item_code)
         .Field("IsInteractive", &DragableWithRuler::IsInteractive)
@@ -162,7 +183,12 @@ void RegisterBoardComponents() {
 void ApplyColorChange(ColorID colorId, engine::SceneObject& piece) {
     if (!IsValidColorId(colorId))
         throw std::out_of_range("colour id " + std::to_string(static_cast<int>(colorId)) + " is outside -2..7");
-    if (auto* source = piece.GetComponentInChildren<LightSource>(true)) {
+    // Switches and doors recolour through their indicators.
+    if (auto* sw = piece.GetComponentInChildren<Switch>(true)) {
+        sw->ApplyColorId(colorId);
+    } else if (auto* door = piece.GetComponentInChildren<Door>(true); door && door->GetComponent<LightCollector>()) {
+        door->ApplyColorId(colorId);
+    } else if (auto* source = piece.GetComponentInChildren<LightSource>(true)) {
         source->IsWhite = colorId == ColorID::White;
         source->ApplyColorId(colorId);
     } else if (auto* glass = piece.GetComponentInChildren<Glass>(true)) {

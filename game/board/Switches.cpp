@@ -3,6 +3,9 @@
 #include "game/board/GameView.h"
 #include "game/board/LightCollector.h"
 #include "game/board/LightSource.h"
+#include "game/board/Platform.h"
+#include "game/board/Spawner.h"
+#include "game/board/SwitchIndicator.h"
 
 #include "framework/base/DebugX.h"
 #include "framework/device/AudioSystem.h"
@@ -30,9 +33,18 @@ std::vector<LightSource*> ChildSources(const engine::SceneObject& root) {
     return out;
 }
 
+// Recolours the collector of `owner` through its indicator, else directly.
+void RecolourCollector(engine::Component& owner, LightCollector* lc, ColorID colorId) {
+    if (auto* indicator = owner.GetComponent<SwitchIndicator>()) indicator->ApplyColorId(colorId);
+    else if (lc) lc->ApplyColorId(colorId);
+    LightSource::SetDirty();
+}
+
 } // namespace
 
 // ---- Door ----
+
+void Door::ApplyColorId(ColorID colorId) { RecolourCollector(*this, lc_ ? lc_ : GetComponent<LightCollector>(), colorId); }
 
 void Door::Awake() {
     lc_ = GetComponent<LightCollector>();
@@ -123,6 +135,8 @@ void Switch::OnDestroy() {
     lc_ = nullptr;
 }
 
+void Switch::ApplyColorId(ColorID colorId) { RecolourCollector(*this, lc_ ? lc_ : GetComponent<LightCollector>(), colorId); }
+
 void Switch::Turn(bool on) {
     if (GameView::LevelStarted) PlaySound(on ? "switch_on" : "switch_off");
     SetTargetState(on);
@@ -131,6 +145,10 @@ void Switch::Turn(bool on) {
 void Switch::SetTargetState(bool active) {
     engine::SceneObject* target = Target.Get();
     if (target) {
+        if (auto* platform = target->GetComponent<Platform>()) {
+            platform->Active = active;
+            return;
+        }
         if (auto* group = target->GetComponent<LightGroup>()) {
             group->SetActive(active);
             return;
@@ -138,6 +156,10 @@ void Switch::SetTargetState(bool active) {
         if (auto* source = target->GetComponent<LightSource>()) {
             source->Active = active;
             LightSource::SetDirty();
+            return;
+        }
+        if (auto* spawner = target->GetComponent<Spawner>()) {
+            spawner->Active = active;
             return;
         }
         if (auto* door = target->GetComponent<Door>()) {

@@ -14,11 +14,15 @@
 //   LightGroup the light sources among its children: at start each coloured one takes the
 //              palette colour of its index among them (white ones keep white but count);
 //              `SetActive` sets every one's Active.
+// Switches and doors take a new colour rule through the SwitchIndicator on their object
+// (`ApplyColorId`), so the indicator's tinted parts follow; without one the collector takes it.
 //
 // A switch drives the first kind its target carries, in this order: Platform, LightGroup, a
 // light source, Spawner, Door. A target with none of them logs "unknown target for switch: {0}"
 // on every state change and nothing else changes. Main thread only.
 #pragma once
+
+#include "game/board/Colors.h"
 
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
@@ -40,6 +44,8 @@ public:
     void SetActive(bool value);
     // The leaf's target x scale is reached (no change under way).
     bool Settled() const { return !moving_; }
+    // Recolours its collector through the indicator on the same object (else the collector).
+    void ApplyColorId(ColorID colorId);
 
 protected:
     void Awake() override;
@@ -71,6 +77,8 @@ public:
 
     // Drives the target's first known kind; logs an unknown target.
     void SetTargetState(bool active);
+    // Recolours its collector through the indicator on the same object (else the collector).
+    void ApplyColorId(ColorID colorId);
     // The collector on the same object, or null.
     LightCollector* Collector() const { return lc_; }
 

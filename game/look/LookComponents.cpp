@@ -7,6 +7,9 @@
 #include "game/board/LightAffectors.h"
 #include "game/board/LightCollector.h"
 #include "game/board/LightSource.h"
+#include "game/board/Spawner.h"
+#include "game/board/SwitchIndicator.h"
+#include "game/board/Switches.h"
 #include "game/look/EffectPresets.h"
 #include "game/look/GlassLook.h"
 #include "game/look/Background.h"
@@ -21,6 +24,7 @@
 #include "game/look/ParticleEffect.h"
 #include "game/look/SolvaneShakeEffects.h"
 #include "game/look/Star.h"
+#include "game/look/SwitchLooks.h"
 
 #include "game/board/Config.h"
 
@@ -57,6 +61,9 @@ void RegisterLookComponents() {
     auto& reg = engine::ComponentRegistry::Instance();
     if (reg.IsRegistered("Orb")) return;
     EffectPresets::InstallEffectTemplates();
+    InstallIndicatorPaint();
+    // Spawned pieces get their looks as they appear.
+    Spawner::ExtraFixes.push_back([](engine::SceneObject& piece) { DressBoard(piece); });
     LightSource::OnContact = &ContactHaptic;
     reg.Register<ParticleEffect>("ParticleEffect")
         .Field("startColor", &ParticleEffect::startColor)
@@ -189,6 +196,8 @@ void DressBoard(engine::SceneObject& board) {
     for (LightCollector* lc : board.GetComponentsInChildren<LightCollector>(true)) {
         engine::SceneObject& o = lc->Owner();
         if (lc->Manual || o.GetComponent<Glass>() || o.GetComponent<Orb>() || o.GetComponent<CollectorPiece>()) continue;
+        // Switches and doors have their own lit role: their collectors are no goals.
+        if (o.GetComponent<Switch>() || o.GetComponent<Door>() || o.GetComponent<SwitchIndicator>()) continue;
         o.AddComponent<Orb>();
     }
     for (Collider2D* c : board.GetComponentsInChildren<Collider2D>(true)) {
@@ -205,6 +214,7 @@ void DressBoard(engine::SceneObject& board) {
         AddLook(o, "SourceLens", engine::Mesh::Disc(0.17f, 32), {c.r, c.g, c.b, 1}, 4);
         AddLook(o, "SourceRim", engine::Mesh::Ring(0.27f, 0.32f, 32), {0.75f, 0.78f, 0.85f, 1}, 4);
     }
+    DressMechanisms(board);
     for (Wall* w : board.GetComponentsInChildren<Wall>(true)) AddColliderLook(w->Owner(), {0.3f, 0.32f, 0.38f, 1}, 0);
     for (Pin* p : board.GetComponentsInChildren<Pin>(true)) AddColliderLook(p->Owner(), {0.55f, 0.57f, 0.62f, 1}, 0);
     for (BlackHole* h : board.GetComponentsInChildren<BlackHole>(true)) {
