@@ -102,9 +102,16 @@ bool GameCheck::PumpUntil(bool (*done)(), int limit) {
 }
 
 CheckResult GameCheck::Check(const std::string& levelFile, const std::string& solution) {
+    return Prove(TheGame().OpenCustomBoard(levelFile), solution);
+}
+
+CheckResult GameCheck::CheckNamed(const std::string& levelName, const std::string& solution) {
+    return Prove(TheGame().LoadLevelByName(levelName), solution);
+}
+
+CheckResult GameCheck::Prove(engine::Task<bool> open, const std::string& solution) {
     CheckResult r;
     static engine::Task<bool>* opening = nullptr;
-    engine::Task<bool> open = TheGame().OpenCustomBoard(levelFile);
     opening = &open;
     if (!PumpUntil([] { return opening->IsCompleted(); }, 1200) || !open.Result()) {
         r.problem = "the level does not load";
@@ -122,7 +129,8 @@ CheckResult GameCheck::Check(const std::string& levelFile, const std::string& so
         return r;
     }
     for (; r.framesToWin < kWinFrames && !TheGame().LevelWon(); ++r.framesToWin) Step(1);
-    for (Solvane::Star* s : TheGame().BoardRoot()->GetComponentsInChildren<Solvane::Star>(true)) {
+    // The stars of the level, under the board root or in the level scene.
+    for (Solvane::Star* s : engine::FindObjectsOfType<Solvane::Star>(true)) {
         ++r.stars;
         r.starsLit += s->State();
     }

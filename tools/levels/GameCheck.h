@@ -3,11 +3,14 @@
 // Builds the game scene the program runs (controller, level loader, stars, frame markers) on a
 // manual clock at 60 frames per second, with its stored data in a fresh temporary folder, for a
 // player who has seen the gesture demonstrations (so none moves a piece during a check). Each
-// check opens a level file as the game opens a board, lets it settle, requires that it is not
+// check opens a level file as the game opens a board (or a level of the shipped maps by name, as
+// the game loads it: the way level scenes are played), lets it settle, requires that it is not
 // won, applies the solution text as the game applies a stored solution, and requires that the
 // game's own win test fires within a bound; it also counts the stars the solution lights.
 // One instance at a time (it owns the engine). Main thread.
 #pragma once
+
+#include "engine/async/Task.h"
 
 #include <filesystem>
 #include <memory>
@@ -49,8 +52,12 @@ public:
 
     // Checks one level file (either form) against a solution text.
     CheckResult Check(const std::string& levelFile, const std::string& solution);
+    // Checks a level of the shipped maps by name ("json:<file>" or a level scene's name).
+    CheckResult CheckNamed(const std::string& levelName, const std::string& solution);
 
 private:
+    // The check of a level being opened by `open`.
+    CheckResult Prove(engine::Task<bool> open, const std::string& solution);
     void Step(int frames);
     bool PumpUntil(bool (*done)(), int limit);
 

@@ -2,7 +2,8 @@
 //
 //   solvane_levels check LEVEL_FILE SOLUTION
 //       proves one level on the real game: it loads, is not won at its start, and its solution
-//       text wins it; prints {"ok","problem","stars","stars_lit","frames_to_win"}.
+//       text wins it; prints {"ok","problem","stars","stars_lit","frames_to_win"}. A level scene
+//       of the shipped maps is named instead of a file ("pieces_01").
 //   solvane_levels shipped
 //       the same for every name of both shipped level maps with its stored solution, every star
 //       lit by it, and no two levels the same board; prints one line per failure and a summary.
@@ -129,10 +130,12 @@ std::vector<std::string> ShippedNames(const fs::path& resources) {
     return names;
 }
 
+bool IsLevelFileName(const std::string& name) { return name.rfind("json:", 0) == 0; }
+
+// The shipped file of a level name: a level file, or a level scene.
 fs::path LevelPath(const std::string& name) {
-    const std::string prefix = "json:";
-    std::string file = name.rfind(prefix, 0) == 0 ? name.substr(prefix.size()) : name;
-    return engine::AssetsFolder::Path("levels") / (file + ".json");
+    if (!IsLevelFileName(name)) return engine::AssetsFolder::Path("scenes") / (name + ".json");
+    return engine::AssetsFolder::Path("levels") / (name.substr(std::string("json:").size()) + ".json");
 }
 
 void PrintResult(const levels::CheckResult& r) {
@@ -149,7 +152,8 @@ void PrintResult(const levels::CheckResult& r) {
 
 int Check(const std::string& file, const std::string& solution) {
     levels::GameCheck game;
-    levels::CheckResult r = game.Check(ReadText(file), solution);
+    // A name that is no file is a level of the shipped maps (a level scene).
+    levels::CheckResult r = fs::exists(file) ? game.Check(ReadText(file), solution) : game.CheckNamed(file, solution);
     PrintResult(r);
     return r.ok ? 0 : 1;
 }
@@ -179,10 +183,13 @@ int Shipped() {
             fail("no stored solution");
             continue;
         }
-        std::string board = levels::NormalisedBoard(Solvane::ParseAnyLevelFile(text).data);
+        // A level scene is compared by its objects, as written.
+        const bool file = IsLevelFileName(name);
+        std::string board = file ? levels::NormalisedBoard(Solvane::ParseAnyLevelFile(text).data)
+                                 : "scene:" + engine::Json::parse(text)["objects"].dump();
         if (auto dup = boards.find(board); dup != boards.end()) fail("the same board as " + dup->second);
         boards[board] = name;
-        levels::CheckResult r = game.Check(text, sol->second);
+        levels::CheckResult r = file ? game.Check(text, sol->second) : game.CheckNamed(name, sol->second);
         if (!r.ok) fail(r.problem);
         else if (r.starsLit < r.stars) fail(fmt::format("the solution lights {} of {} stars", r.starsLit, r.stars));
         else ++passed;

@@ -55,7 +55,13 @@ TEST_F(LevelLoaderTest, NoLevelNumberNamesTheGameOverScene) {
     EXPECT_EQ(Loader().LevelNameNoCollapse(), "GameOver");
     Loader().SetLevelNum(2);
     EXPECT_EQ(Loader().LevelNameNoCollapse(), "json:level_002");
-    EXPECT_EQ(Loader().TotalNumLevels(), 120);
+    // As many levels as the shipped map in force names.
+    std::ifstream in(engine::AssetsFolder::Path("resources") / "level_sets.android");
+    const nlohmann::json maps = nlohmann::json::parse(in);
+    size_t named = 0;
+    for (const auto& set : maps[Zantic::Zanlib::LevelMapManager::Instance->LevelMapName()]["sets"]) named += set["levels"].size();
+    EXPECT_GE(named, 120u);
+    EXPECT_EQ(Loader().TotalNumLevels(), static_cast<int>(named));
 }
 
 TEST_F(LevelLoaderTest, EachLevelFileHasItsRemoteFileUnderTheLevelsFolder) {

@@ -1,6 +1,7 @@
-// The shipped levels are playable: every name of every map in both shipped level-map files loads
-// through the level loader, is not won at its start, and is won by its stored solution with every
-// star of the level lit; no two shipped levels are the same board. The proof itself is checked:
+// The shipped levels are playable: every name of every map in both shipped level-map files (level
+// files and level scenes) loads through the level loader, is not won at its start, and is won by
+// its stored solution with every star of the level lit; no two shipped levels are the same board.
+// The proof itself is checked:
 // a level without a stored solution, a solution that does not win and a board won at its start
 // each fail it.
 #include "tests/game/flow/FlowFixture.h"
@@ -58,9 +59,18 @@ std::string NormalisedBoard(const Json& file) {
     return out;
 }
 
-// The level file a "json:" name is shipped as.
+bool IsLevelFileName(const std::string& name) { return name.rfind("json:", 0) == 0; }
+
+// The file a level name is shipped as: a level file for a "json:" name, else a level scene.
 fs::path ShippedFile(const std::string& name) {
+    if (!IsLevelFileName(name)) return engine::AssetsFolder::Path("scenes") / (name + ".json");
     return engine::AssetsFolder::Path("levels") / (name.substr(std::string("json:").size()) + ".json");
+}
+
+// A shipped level as comparable text: a level file's normalised board, a level scene's objects.
+std::string ShippedBoard(const std::string& name) {
+    const Json file = ReadJson(ShippedFile(name));
+    return IsLevelFileName(name) ? NormalisedBoard(file) : "scene:" + file["objects"].dump();
 }
 
 // One map of one shipped file, played on the game with that map in force.
@@ -110,7 +120,7 @@ TEST_P(ShippedLevels, EveryNameIsWonByItsStoredSolutionWithEveryStar) {
     ASSERT_GE(names.size(), 20u);
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
-        ASSERT_EQ(name.rfind("json:", 0), 0u) << "every shipped level is a level file";
+        ASSERT_TRUE(fs::is_regular_file(ShippedFile(name))) << "every shipped level is a level file or a level scene";
         EXPECT_EQ(Prove(name, Game().StoredSolutionFor(name)), "");
     }
 }
@@ -140,7 +150,7 @@ TEST(ShippedLevelMaps, NoTwoShippedLevelsAreTheSameBoard) {
     }
     ASSERT_GE(names.size(), 60u);
     for (const std::string& name : names) {
-        const std::string board = NormalisedBoard(ReadJson(ShippedFile(name)));
+        const std::string board = ShippedBoard(name);
         auto [it, fresh] = boards.emplace(board, name);
         EXPECT_TRUE(fresh) << name << " is the same board as " << it->second;
     }
