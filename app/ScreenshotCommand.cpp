@@ -9,6 +9,7 @@
 #include "framework/device/AudioSystem.h"
 
 #include "engine/audio/SoundManifest.h"
+#include "engine/core/JsonInput.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/render/Renderer.h"
@@ -19,7 +20,9 @@
 #include <cctype>
 #include <exception>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <iterator>
 #include <optional>
 #include <string>
 
@@ -37,6 +40,19 @@ bool NamesPng(const std::string& name) {
     std::string ext = std::filesystem::path(name).extension().string();
     for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return ext == ".png";
+}
+
+// The file's document when it is a level scene; none for anything else (a level file, or a
+// file the level reader then refuses with its own message).
+std::optional<nlohmann::json> ReadLevelScene(const std::string& file) {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(file, ec);
+    if (ec || size > Solvane::kMaxLevelFileBytes) return std::nullopt;
+    std::ifstream in(file, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto doc = engine::JsonInput::Parse(text, engine::JsonKind::LevelFile);
+    if (!doc || !Solvane::LevelView::IsLevelScene(doc.Value())) return std::nullopt;
+    return doc.Value();
 }
 
 } // namespace
@@ -74,11 +90,16 @@ int RunScreenshotCommand(const CommandLine& cmd) {
 
     engine::Log::SetEchoToStderr(false);
     try {
-        Solvane::LevelFileData level = Solvane::ReadLevelFile(file);  // a bad file fails before any engine
+        // A level scene (pieces naming each other) or a level file; a bad file fails before any engine.
+        std::optional<nlohmann::json> scene = ReadLevelScene(file);
+        std::optional<Solvane::LevelFileData> level;
+        if (!scene) level = Solvane::ReadLevelFile(file);
+        // The pieces are built before the renderer, so a scene that cannot be built fails alone.
+        Solvane::LevelView view(AssetsFolder("templates"));
+        if (scene) view.LoadScene(*scene, file);
+        else view.Load(std::move(*level));
         auto [renderer, error] = engine::Renderer::CreateOffscreen(kWidth, kHeight);
         if (!renderer) return BadInput("screenshot", "no renderer: " + error);
-        Solvane::LevelView view(AssetsFolder("templates"));
-        view.Load(std::move(level));
         view.Step(*frames);
         view.Render(*renderer);
         engine::RenderResult r = renderer->Screenshot(out);

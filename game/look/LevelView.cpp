@@ -13,6 +13,8 @@
 #include "game/look/MeshRenderer.h"
 #include "game/look/SolvaneShakeEffects.h"
 
+#include "engine/core/Scene.h"
+#include "engine/core/SceneLoader.h"
 #include "engine/core/SceneObject.h"
 #include "engine/render/Renderer.h"
 
@@ -74,6 +76,18 @@ void LevelView::Load(LevelFileData file) {
     pieces_ = serializer_->Deserialize(std::move(file.data), board_, file.serverForm, true);
     if (!serializer_->LastErrors().empty()) throw LevelFileError(serializer_->LastErrors().front());
     DressBoard(*board_);
+    LightSource::SetDirty();
+}
+
+bool LevelView::IsLevelScene(const engine::Json& doc) { return doc.is_object() && doc.contains("objects") && !doc.contains("level_data") && !doc.contains("content"); }
+
+void LevelView::LoadScene(const engine::Json& scene, const std::string& source) {
+    ZAN_MAIN_THREAD_ONLY;
+    engine::Scene& loaded = engine::SceneLoader::LoadSceneJson(scene, engine::LoadSceneMode::Additive, source);
+    for (engine::SceneObject* root : loaded.RootObjects()) {
+        DressBoard(*root);
+        pieces_.push_back(root);
+    }
     LightSource::SetDirty();
 }
 

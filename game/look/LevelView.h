@@ -18,6 +18,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -64,6 +65,11 @@ public:
     void Load(std::string_view levelJson);
     // The same for a level file already parsed and checked (read and parsed once).
     void Load(LevelFileData file);
+    // Loads a level scene document (pieces that name each other: switches and their targets,
+    // platforms and rails) beside the board and dresses it. Throws engine::SceneError.
+    void LoadScene(const engine::Json& scene, const std::string& source = "scene");
+    // Whether a parsed document is a level scene ({"name", "objects"}) rather than a level file.
+    static bool IsLevelScene(const engine::Json& doc);
     // Runs frames.
     void Step(int frames = 1);
     // Draws the current frame (background, meshes, beams, lens) into the renderer's target.

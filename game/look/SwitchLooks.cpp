@@ -5,6 +5,7 @@
 #include "game/board/LightAffectors.h"
 #include "game/board/LightCollector.h"
 #include "game/board/Platform.h"
+#include "game/board/Spawner.h"
 #include "game/board/SwitchIndicator.h"
 #include "game/board/Switches.h"
 #include "game/board/Track.h"
@@ -103,6 +104,15 @@ void DressPlatform(Platform& platform) {
     AddMeshChild(o, "PlatformEdge", std::move(frame), -1, C::kPlateEdge);
 }
 
+void DressSpawner(Spawner& spawner) {
+    engine::SceneObject& o = spawner.Owner();
+    if (HasChild(o, "SpawnerHatch")) return;
+    AddMeshChild(o, "SpawnerHatch", engine::Mesh::Quad({0.9f, 0.5f}), -1, C::kBody);
+    engine::SceneObject* at = spawner.SpawnPoint.Get();
+    MeshRenderer& mouth = AddMeshChild(o, "SpawnerMouth", engine::Mesh::Ring(0.16f, 0.24f, 24), 0, C::kRim);
+    if (at) mouth.Owner().GetTransform().SetPosition(at->GetTransform().Position());
+}
+
 void DressTrack(Track& track) {
     engine::SceneObject& o = track.Owner();
     if (HasChild(o, "RailBed")) return;
@@ -164,6 +174,7 @@ void DressMechanisms(engine::SceneObject& board) {
     for (SwitchIndicator* i : board.GetComponentsInChildren<SwitchIndicator>(true)) DressIndicator(*i);
     for (Platform* p : board.GetComponentsInChildren<Platform>(true)) DressPlatform(*p);
     for (Track* t : board.GetComponentsInChildren<Track>(true)) DressTrack(*t);
+    for (Spawner* s : board.GetComponentsInChildren<Spawner>(true)) DressSpawner(*s);
 }
 
 } // namespace Solvane

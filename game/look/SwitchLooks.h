@@ -7,6 +7,7 @@
 //               door) shows as an indicator light on the leaf's far end
 //   platform    a plate under the carried piece, turning with it
 //   track       the rail's bed over its bounds with a groove along its long axis
+//   spawner     a hatch with a ring at its spawn point
 // The dressing (`DressMechanisms`, run by DressBoard before the generic wall looks) adds the
 // renderers a template does not bring and is idempotent. `InstallIndicatorPaint` makes
 // SwitchIndicator tint renderers ("_BaseColor" and the stand-in tint). Main thread.
@@ -63,7 +64,7 @@ private:
 // Tints renderers for SwitchIndicator. Idempotent.
 void InstallIndicatorPaint();
 
-// Dresses every switch, indicator, door, platform and track under `board`. Idempotent.
+// Dresses every switch, indicator, door, platform, track and spawner under `board`. Idempotent.
 void DressMechanisms(engine::SceneObject& board);
 
 } // namespace Solvane

@@ -115,6 +115,26 @@ TEST(ProgramTest, EveryCommandPrintsJsonOnStdout) {
     EXPECT_GT(report["segments"].get<int>(), 0);
 }
 
+// A level scene (pieces naming each other) is drawn like a level file, switches driving their
+// targets while the frames run; a scene that names an unknown type is bad input.
+TEST(ProgramTest, ScreenshotDrawsALevelSceneAsWellAsALevelFile) {
+    testsupport::TempDir tmp;
+    const std::string scene = std::string(SOLVANE_SOURCE_DIR) + "/assets/scenes/pieces_05.json";
+    const std::string png = (tmp / "scene.png").string();
+    Ran r = RunProgram("screenshot " + scene + " '" + png + "' --frames 30");
+    ASSERT_EQ(r.code, 0) << r.err;
+    auto report = nlohmann::json::parse(r.out, nullptr, false);
+    ASSERT_TRUE(report.is_object()) << r.out;
+    EXPECT_GT(report["segments"].get<int>(), 1);
+    EXPECT_GT(fs::file_size(png), 1000u);
+    const fs::path broken = tmp / "broken.json";
+    std::ofstream(broken) << R"({"name": "broken", "objects": [{"name": "X", "components": [{"type": "NoSuchPiece"}]}]})";
+    Ran bad = RunProgram("screenshot '" + broken.string() + "' '" + (tmp / "b.png").string() + "'");
+    EXPECT_EQ(bad.code, 2);
+    EXPECT_NE(bad.err.find("NoSuchPiece"), std::string::npos) << bad.err;
+    EXPECT_EQ(Lines(bad.err).size(), 1u) << bad.err;
+}
+
 TEST(ProgramTest, HelpAndVersionGoToStdout) {
     for (const char* args : {"--help", "--version"}) {
         Ran r = RunProgram(args);
