@@ -32,50 +32,68 @@ float AlignOffset(float free, int colOrRow) {
     return colOrRow == 0 ? 0 : colOrRow == 1 ? free * 0.5f : free;
 }
 
-void ArrangeVertical(const VerticalLayoutGroup& g, RectTransform& self) {
+// A vertical or horizontal group as one description: `main` is the axis children follow (1 for
+// y, 0 for x), `cross` the other. Both groups are this one pass with the axis swapped.
+struct LinearGroup {
+    int main;                // 1: top to bottom, 0: left to right
+    const RectOffset& padding;
+    float spacing;
+    TextAnchor childAlignment;
+    bool controlWidth, controlHeight;
+    bool forceExpandCross;   // the cross size is the inner size (when the cross axis is controlled)
+};
+
+LinearGroup Linear(const VerticalLayoutGroup& g) {
+    return {1, g.padding, g.spacing, g.childAlignment, g.childControlWidth, g.childControlHeight, g.childForceExpandWidth};
+}
+LinearGroup Linear(const HorizontalLayoutGroup& g) {
+    return {0, g.padding, g.spacing, g.childAlignment, g.childControlWidth, g.childControlHeight, g.childForceExpandHeight};
+}
+
+float& On(Vec2& v, int axis) { return axis == 0 ? v.x : v.y; }
+float On(const Vec2& v, int axis) { return axis == 0 ? v.x : v.y; }
+
+void ArrangeLinear(const LinearGroup& g, RectTransform& self) {
+    const int cross = 1 - g.main;
     const Vec2 size = self.Size();
-    const float innerW = std::max(0.0f, size.x - g.padding.left - g.padding.right);
-    const float innerH = std::max(0.0f, size.y - g.padding.top - g.padding.bottom);
-    const int col = int(g.childAlignment) % 3, row = int(g.childAlignment) / 3;
+    const Vec2 inner{std::max(0.0f, size.x - g.padding.left - g.padding.right),
+                     std::max(0.0f, size.y - g.padding.top - g.padding.bottom)};
+    // childAlignment is row-major: its column aligns along x, its row along y.
+    const int along[2] = {int(g.childAlignment) % 3, int(g.childAlignment) / 3};
+    const bool controlCross = cross == 0 ? g.controlWidth : g.controlHeight;
     std::vector<RectTransform*> kids = LayoutChildren(self.Owner());
     std::vector<Vec2> sizes;
     float total = 0;
     for (RectTransform* k : kids) {
-        Vec2 s = ChildSize(*k, g.childControlWidth, g.childControlHeight);
-        if (g.childControlWidth && g.childForceExpandWidth) s.x = innerW;
+        Vec2 s = ChildSize(*k, g.controlWidth, g.controlHeight);
+        if (controlCross && g.forceExpandCross) On(s, cross) = On(inner, cross);
         sizes.push_back(s);
-        total += s.y;
+        total += On(s, g.main);
     }
     if (!kids.empty()) total += g.spacing * float(kids.size() - 1);
-    float y = g.padding.top + AlignOffset(innerH - total, row);
+    const Vec2 start{float(g.padding.left), float(g.padding.top)};
+    float pos = On(start, g.main) + AlignOffset(On(inner, g.main) - total, along[g.main]);
     for (size_t i = 0; i < kids.size(); ++i) {
-        const float x = g.padding.left + AlignOffset(innerW - sizes[i].x, col);
-        Place(*kids[i], x, y, sizes[i]);
-        y += sizes[i].y + g.spacing;
+        Vec2 at;
+        On(at, g.main) = pos;
+        On(at, cross) = On(start, cross) + AlignOffset(On(inner, cross) - On(sizes[i], cross), along[cross]);
+        Place(*kids[i], at.x, at.y, sizes[i]);
+        pos += On(sizes[i], g.main) + g.spacing;
     }
 }
 
-void ArrangeHorizontal(const HorizontalLayoutGroup& g, RectTransform& self) {
-    const Vec2 size = self.Size();
-    const float innerW = std::max(0.0f, size.x - g.padding.left - g.padding.right);
-    const float innerH = std::max(0.0f, size.y - g.padding.top - g.padding.bottom);
-    const int col = int(g.childAlignment) % 3, row = int(g.childAlignment) / 3;
-    std::vector<RectTransform*> kids = LayoutChildren(self.Owner());
-    std::vector<Vec2> sizes;
-    float total = 0;
+// The preferred size of a linear group: the sum along its axis, the largest across it.
+Vec2 PreferredLinear(const LinearGroup& g, const SceneObject& o) {
+    const int cross = 1 - g.main;
+    Vec2 sum;
+    auto kids = LayoutChildren(o);
     for (RectTransform* k : kids) {
-        Vec2 s = ChildSize(*k, g.childControlWidth, g.childControlHeight);
-        if (g.childControlHeight && g.childForceExpandHeight) s.y = innerH;
-        sizes.push_back(s);
-        total += s.x;
+        const Vec2 s = ChildSize(*k, g.controlWidth, g.controlHeight);
+        On(sum, g.main) += On(s, g.main);
+        On(sum, cross) = std::max(On(sum, cross), On(s, cross));
     }
-    if (!kids.empty()) total += g.spacing * float(kids.size() - 1);
-    float x = g.padding.left + AlignOffset(innerW - total, col);
-    for (size_t i = 0; i < kids.size(); ++i) {
-        const float y = g.padding.top + AlignOffset(innerH - sizes[i].y, row);
-        Place(*kids[i], x, y, sizes[i]);
-        x += sizes[i].x + g.spacing;
-    }
+    if (!kids.empty()) On(sum, g.main) += g.spacing * float(kids.size() - 1);
+    return {sum.x + g.padding.left + g.padding.right, sum.y + g.padding.top + g.padding.bottom};
 }
 
 void ArrangeGrid(const GridLayoutGroup& g, RectTransform& self) {
@@ -136,26 +154,10 @@ Vec2 PreferredSize(const RectTransform& node) {
     Vec2 pref = node.Size();
     bool known = false;
     if (const auto* g = o.GetComponent<VerticalLayoutGroup>(); g && g->Enabled()) {
-        float w = 0, h = 0;
-        auto kids = LayoutChildren(o);
-        for (RectTransform* k : kids) {
-            const Vec2 s = ChildSize(*k, g->childControlWidth, g->childControlHeight);
-            w = std::max(w, s.x);
-            h += s.y;
-        }
-        if (!kids.empty()) h += g->spacing * float(kids.size() - 1);
-        pref = {w + g->padding.left + g->padding.right, h + g->padding.top + g->padding.bottom};
+        pref = PreferredLinear(Linear(*g), o);
         known = true;
     } else if (const auto* hg = o.GetComponent<HorizontalLayoutGroup>(); hg && hg->Enabled()) {
-        float w = 0, h = 0;
-        auto kids = LayoutChildren(o);
-        for (RectTransform* k : kids) {
-            const Vec2 s = ChildSize(*k, hg->childControlWidth, hg->childControlHeight);
-            w += s.x;
-            h = std::max(h, s.y);
-        }
-        if (!kids.empty()) w += hg->spacing * float(kids.size() - 1);
-        pref = {w + hg->padding.left + hg->padding.right, h + hg->padding.top + hg->padding.bottom};
+        pref = PreferredLinear(Linear(*hg), o);
         known = true;
     } else if (const auto* grid = o.GetComponent<GridLayoutGroup>(); grid && grid->Enabled()) {
         const auto [cols, rows] = grid->ColumnsAndRows(int(LayoutChildren(o).size()), node.Size().x);
@@ -185,8 +187,8 @@ void RunLayout(SceneObject& root) {
     if (!root.ActiveSelf() || root.IsDestroying()) return;
     if (RectTransform* r = RectOf(root)) {
         if (const auto* f = root.GetComponent<ContentSizeFitter>(); f && f->Enabled()) Fit(*f, *r);
-        if (const auto* g = root.GetComponent<VerticalLayoutGroup>(); g && g->Enabled()) ArrangeVertical(*g, *r);
-        else if (const auto* h = root.GetComponent<HorizontalLayoutGroup>(); h && h->Enabled()) ArrangeHorizontal(*h, *r);
+        if (const auto* g = root.GetComponent<VerticalLayoutGroup>(); g && g->Enabled()) ArrangeLinear(Linear(*g), *r);
+        else if (const auto* h = root.GetComponent<HorizontalLayoutGroup>(); h && h->Enabled()) ArrangeLinear(Linear(*h), *r);
         else if (const auto* grid = root.GetComponent<GridLayoutGroup>(); grid && grid->Enabled()) ArrangeGrid(*grid, *r);
     }
     for (SceneObject* c : root.Children()) RunLayout(*c);

@@ -173,6 +173,56 @@ TEST_F(UITest, HorizontalGroupLinesChildrenUpAlignedInsideItsPadding) {
     EXPECT_EQ(cells[1]->anchoredPosition.x, before.x);
 }
 
+// Both linear groups over all nine alignments without forced sizes: a vertical group and its
+// transposed horizontal twin (padding, sizes and alignment swapped across the diagonal) place
+// each child at the hand-computed spot and at the transposed spot of each other.
+TEST_F(UITest, LinearGroupsAlignAlongAndAcrossTheirAxisAsTransposedTwins) {
+    SceneObject& canvas = MakeCanvas("Canvas", 0, {540, 960});
+    const Vec2 sizes[] = {{50, 40}, {80, 60}};
+    for (int align = 0; align < 9; ++align) {
+        const int col = align % 3, row = align / 3;
+        SceneObject& column = MakeRect(canvas, "Column", {0, 1}, {0, 1}, {0, 0}, {200, 300}, {0, 1});
+        auto& v = column.AddComponent<VerticalLayoutGroup>();
+        v.padding = {10, 20, 30, 40};
+        v.spacing = 5;
+        v.childAlignment = TextAnchor(align);
+        v.childControlWidth = v.childControlHeight = false;
+        SceneObject& line = MakeRect(canvas, "Line", {0, 1}, {0, 1}, {0, 0}, {300, 200}, {0, 1});
+        auto& h = line.AddComponent<HorizontalLayoutGroup>();
+        h.padding = {30, 40, 10, 20};
+        h.spacing = 5;
+        h.childAlignment = TextAnchor(col * 3 + row);
+        h.childControlWidth = h.childControlHeight = false;
+        for (Vec2 s : sizes) {
+            MakeRect(column, "Cell", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, s);
+            MakeRect(line, "Cell", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {s.y, s.x});
+        }
+        RunLayout(canvas);
+        const auto down = LayoutChildren(column), across = LayoutChildren(line);
+        ASSERT_EQ(down.size(), 2u);
+        ASSERT_EQ(across.size(), 2u);
+        for (int i = 0; i < 2; ++i) {
+            // Inner 170 x 230; the block is 40 + 5 + 60 = 105 high, 125 left over.
+            const float x = 10 + (170 - sizes[i].x) * 0.5f * col;
+            const float y = 30 + 125 * 0.5f * row + (i == 1 ? 45 : 0);
+            const UIRect a = down[i]->Resolve().WorldBounds();
+            const UIRect b = across[i]->Resolve().WorldBounds();
+            EXPECT_NEAR(a.min.x, x, 1e-3f) << align << " " << i;
+            EXPECT_NEAR(960 - a.Max().y, y, 1e-3f) << align << " " << i;
+            EXPECT_NEAR(b.min.x, y, 1e-3f) << align << " " << i;
+            EXPECT_NEAR(960 - b.Max().y, x, 1e-3f) << align << " " << i;
+            EXPECT_NEAR(a.size.x, b.size.y, 1e-3f) << align << " " << i;
+        }
+        const Vec2 pv = PreferredSize(*RectOf(column)), ph = PreferredSize(*RectOf(line));
+        EXPECT_NEAR(pv.x, 10 + 80 + 20, 1e-3f);
+        EXPECT_NEAR(pv.y, 30 + 105 + 40, 1e-3f);
+        EXPECT_NEAR(ph.x, pv.y, 1e-3f);
+        EXPECT_NEAR(ph.y, pv.x, 1e-3f);
+        column.SetActive(false);
+        line.SetActive(false);
+    }
+}
+
 TEST_F(UITest, GridPlacesCellsInRowsAndAFitterSizesItsContent) {
     SceneObject& canvas = MakeCanvas("Canvas", 0, {540, 960});
     SceneObject& grid = MakeRect(canvas, "Grid", {0, 1}, {1, 1}, {0, 0}, {0, 0}, {0.5f, 1});
