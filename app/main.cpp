@@ -1,6 +1,7 @@
 // solvane: the desktop game and its headless commands. Each command prints JSON on stdout and,
 // for bad input, one line on stderr with exit code 2.
 #include "app/CommandLine.h"
+#include "app/DemoWindow.h"
 #include "app/GameWindow.h"
 #include "app/HeadlessCommand.h"
 #include "app/ScreenshotCommand.h"
@@ -28,6 +29,7 @@ constexpr Command kCommands[] = {
     {"trace", &app::RunTraceCommand},
     {"screenshot", &app::RunScreenshotCommand},
     {"--headless", &app::RunHeadless},
+    {"--demo", &app::RunDemoWindow},
 };
 
 void PrintUsage(std::FILE* to) {
@@ -39,6 +41,7 @@ void PrintUsage(std::FILE* to) {
                  "  solvane trace LEVEL_FILE [--frames N]          print the beams and collectors as JSON\n"
                  "  solvane screenshot LEVEL_FILE OUT.png [--frames N]  render a level to PNG\n"
                  "  solvane --headless [--frames N] [--data-dir D] [--link URL] [--autoplay]  play without a window\n"
+                 "  solvane --demo clickme [--frames N] [--data-dir D]  the template systems' demonstration in a window\n"
                  "  solvane --help | --version\n"
                  "every command also takes --verbose (every log line on stderr)\n",
                  SOLVANE_VERSION);

@@ -81,6 +81,8 @@ TEST(ProgramTest, BadInputIsOneLineAndExitTwo) {
         {"screenshot " + kLevel + " '" + (tmp / "y.jpg").string() + "'", "name it *.png"},
         {"screenshot " + kLevel + " '" + (tmp / "y.PNG.bmp").string() + "'", "name it *.png"},
         {kLevel + " --frames 1 extra", "unexpected argument 'extra'"},
+        {"--demo", "missing NAME"},
+        {"--demo bogus --frames 1", "unknown demo 'bogus'"},
     };
     for (const Case& c : cases) {
         Ran r = RunProgram(c.args);
@@ -99,6 +101,7 @@ TEST(ProgramTest, EveryCommandPrintsJsonOnStdout) {
         "trace " + kLevel + " --frames 2",
         "screenshot " + kLevel + " '" + png + "'",
         kLevel + " --frames 2",  // the window command, on the offscreen video driver
+        "--demo clickme --frames 3 --data-dir '" + (tmp / "demo").string() + "'",
     };
     for (const std::string& args : cases) {
         Ran r = RunProgram(args);
@@ -113,6 +116,14 @@ TEST(ProgramTest, EveryCommandPrintsJsonOnStdout) {
     EXPECT_EQ(report["frames"], 2);
     EXPECT_EQ(report["file"], kLevel);
     EXPECT_GT(report["segments"].get<int>(), 0);
+    // The demonstration starts from its initial values in a new data folder.
+    Ran demo = RunProgram("--demo clickme --frames 2 --data-dir '" + (tmp / "demo2").string() + "'");
+    auto played = nlohmann::json::parse(demo.out, nullptr, false);
+    ASSERT_TRUE(played.is_object()) << demo.out << demo.err;
+    EXPECT_EQ(played["demo"], "clickme");
+    EXPECT_EQ(played["frames"], 2);
+    EXPECT_EQ(played["coins"], 0);
+    EXPECT_EQ(played["lives"], 5);
 }
 
 // A level scene (pieces naming each other) is drawn like a level file, switches driving their
