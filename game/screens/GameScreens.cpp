@@ -4,6 +4,7 @@
 #include "game/screens/PrivacyNoticeCanvas.h"
 #include "game/screens/ScreenSprites.h"
 #include "game/screens/UIManager.h"
+#include "game/screens/older/OlderScreenTypes.h"
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Log.h"
@@ -68,6 +69,7 @@ void RegisterGameScreens() {
         .Field("LogoTransitionInEditor", &UIManager::LogoTransitionInEditor)
         .Field("autoplay", &UIManager::autoplay);
     RegisterScreenTypes();
+    RegisterOlderScreens();
 }
 
 UIManager& BuildGameScreens(engine::World& world, engine::Scene& scene) {
