@@ -492,6 +492,7 @@ bool UIManager::HandleKey(char key) {
                 return true;
             }
         for (const auto& [panel, path] : {std::pair{NewWinCanvas, "Buttons/ContiuneButton"},
+                                          std::pair{ScoreMenu, "Window/NextButton"},
                                           std::pair{NewLoseCanvas, "Window/RestartButton"}}) {
             engine::SceneObject* p = panel.Get();
             engine::SceneObject* b = p && p->ActiveInHierarchy() ? p->FindChild(path) : nullptr;

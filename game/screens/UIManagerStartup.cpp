@@ -127,6 +127,7 @@ void UIManager::AutoplayStep() {
     }
     if (Press(IntroCanvas, "TapButton")) return;
     if (Press(NewWinCanvas, "Buttons/ContiuneButton")) return;
+    if (Press(ScoreMenu, "Window/NextButton")) return;  // the older generation's win
     if (Press(NewLoseCanvas, "Window/RestartButton")) return;
     (void)Press(LevelSetCompletedCanvas, "ContinueButton");
 }

@@ -127,6 +127,17 @@ TEST_F(OlderScreens, TheScorePanelMovesOnOnceForTwoQuickTaps) {
     EXPECT_EQ(LevelNum(), 2);
 }
 
+// Enter is the score panel's main action (Next), as for the current win screen; autoplay presses it.
+TEST_F(OlderScreens, EnterMovesTheScorePanelOnAndAutoplayPressesIt) {
+    WinToScoreMenu();
+    EXPECT_TRUE(UI().HandleKey('\n'));
+    ASSERT_TRUE(PumpUntil([&] { return Game().TransitionsPending() == 0 && Game().LevelIsReady() && LevelNum() == 2; }));
+    Step(3);
+    EXPECT_FALSE(Shown("ScoreMenu"));
+    UI().autoplay = true;
+    ASSERT_TRUE(PumpUntil([&] { return LevelNum() == 3; }, 2400)) << "autoplay stopped at the score panel: " << UI().ActivePanels();
+}
+
 // One step back: a menu opened from another returns to it on Close, not on Close(true), and
 // forgets where it came from either way; settings open only when set.
 TEST_F(OlderScreens, SecondGenerationMenusRememberOneStepBack) {
