@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cmath>
+#include <typeinfo>
 #include <cstdlib>
 #include <filesystem>
 
@@ -99,6 +100,20 @@ TEST_F(CasualScreensTest, AWindowlessCanvasIsShownWithoutWaiting) {
     EXPECT_TRUE(plain.ActiveSelf());
     EXPECT_EQ(ClickMeUI::Get(), UISystem::Instance.Get());
     EXPECT_EQ(ClickMeSkins::Get(), SkinsSystem::Instance.Get());
+}
+
+// The typed accessors: the singleton as the demonstration's class, nothing without one, a
+// cast error when the singleton is of another class.
+TEST_F(CasualScreensTest, TypedAccessorsRefuseASingletonOfAnotherClass) {
+    engine::Destroy(&ClickMeUI::Get()->Owner());
+    engine::Destroy(&ClickMeSkins::Get()->Owner());
+    Step();
+    EXPECT_EQ(ClickMeUI::Get(), nullptr);
+    EXPECT_EQ(ClickMeSkins::Get(), nullptr);
+    engine::SceneObject::Create("PlainUI").AddComponent<UISystem>();
+    engine::SceneObject::Create("PlainSkins").AddComponent<SkinsSystem>();
+    EXPECT_THROW((void)ClickMeUI::Get(), std::bad_cast);
+    EXPECT_THROW((void)ClickMeSkins::Get(), std::bad_cast);
 }
 
 // The hue of the gradient's second colour: raised by 0.1 and wrapped into [0, 1).

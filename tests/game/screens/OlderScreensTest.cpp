@@ -134,7 +134,8 @@ TEST_F(OlderScreens, EnterMovesTheScorePanelOnAndAutoplayPressesIt) {
     ASSERT_TRUE(PumpUntil([&] { return Game().TransitionsPending() == 0 && Game().LevelIsReady() && LevelNum() == 2; }));
     Step(3);
     EXPECT_FALSE(Shown("ScoreMenu"));
-    UI().autoplay = true;
+    UI().autoplay = true;  // it presses the end screens' main actions (its solving starts with a level's ready)
+    ASSERT_TRUE(UI().Solve());
     ASSERT_TRUE(PumpUntil([&] { return LevelNum() == 3; }, 2400)) << "autoplay stopped at the score panel: " << UI().ActivePanels();
 }
 
