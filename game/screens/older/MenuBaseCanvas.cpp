@@ -35,6 +35,7 @@ void MenuBaseCanvas::OpenAnother(engine::SceneObject* target) {
         return;
     }
     target->SetActive(true);
+    if (auto* panel = target->GetComponent<IMenuPanel>()) panel->OpenedFrom(Owner());
 }
 
 void MenuBaseCanvas::Close(bool closeAll) {

@@ -5,9 +5,8 @@
 //                        animation). OpenAnother(target) hides this menu, shows the target's and
 //                        makes this panel its source; Close(closeAll) shows the source again
 //                        unless closeAll, forgets it in both cases, and hides this menu.
-//                        OpenSettings opens SettingsCanvas when one is set. A target panel that
-//                        is not a MenuBaseCanvas (such as the level grid, which keeps its own way
-//                        back) is only shown.
+//                        OpenSettings opens SettingsCanvas when one is set. A target that is not
+//                        a MenuBaseCanvas is shown, and told its source when it is an IMenuPanel.
 //   HomeCanvas           StartGame: the game's start, then Close. Its restart button opens the
 //                        reset confirmation (RestartMenu) held in the panel.
 //   InGameCanvas         BackToGame: Close, then back to play; ShowLevels opens the manager's
@@ -26,6 +25,14 @@ class Canvas;
 }
 
 namespace Solvane {
+
+// A panel opened from a menu that keeps its own one step back (such as the older level grid):
+// OpenAnother tells it which menu opened it.
+class IMenuPanel {
+public:
+    virtual ~IMenuPanel() = default;
+    virtual void OpenedFrom(engine::SceneObject& source) = 0;
+};
 
 class MenuBaseCanvas : public engine::Component {
 public:

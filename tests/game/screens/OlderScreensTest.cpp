@@ -176,6 +176,28 @@ TEST_F(OlderScreens, SecondGenerationMenusRememberOneStepBack) {
     EXPECT_FALSE(Shown("NewUI_InGameCanvas"));
 }
 
+// A panel with its own way back, opened from a menu: shown and told which menu opened it.
+class ReturningPanel : public engine::Component, public Solvane::IMenuPanel {
+public:
+    engine::SceneObject* source = nullptr;
+    void OpenedFrom(engine::SceneObject& s) override { source = &s; }
+};
+
+TEST_F(OlderScreens, APanelWithItsOwnWayBackLearnsWhichMenuOpenedIt) {
+    auto& pause = Screen<Solvane::InGameCanvas>("NewUI_InGameCanvas");
+    engine::SceneObject& other = engine::SceneObject::Create("Other");
+    other.SetActive(false);
+    auto& returning = other.AddComponent<ReturningPanel>();
+    pause.ShowEffect();
+    pause.OpenAnother(&other);
+    EXPECT_TRUE(other.ActiveSelf());
+    EXPECT_FALSE(Shown("NewUI_InGameCanvas"));
+    EXPECT_EQ(returning.source, &pause.Owner());
+    pause.ShowEffect();
+    pause.OpenAnother(nullptr);  // a panel missing from the scene: the menu hides, nothing else
+    EXPECT_FALSE(Shown("NewUI_InGameCanvas"));
+}
+
 TEST_F(OlderScreens, TheInGameMenuGoesBackToPlayOrToTheOlderLevelGrid) {
     UI().DoSettingFromGameHud();
     EXPECT_FALSE(Game().IsInteractive());
