@@ -26,6 +26,8 @@ void SegmentTree::Build(const std::vector<Vec2>& points, bool closed) {
                                    std::fabs(hi.x), std::fabs(hi.y), 1e-3f});
     nodes_.reserve(2 * (edgeCount_ / kLeafEdges + 1));
     BuildNode(0, edgeCount_, extent * 1e-5f);
+    ring_ = RingIndex{};
+    if (closed && edgeCount_ > kDirectEdges) (void)ring_.Build(points_, edgeCount_);  // refused: the tree serves
 }
 
 int32_t SegmentTree::BuildNode(uint32_t begin, uint32_t end, float pad) {
@@ -59,14 +61,38 @@ int32_t SegmentTree::BuildNode(uint32_t begin, uint32_t end, float pad) {
 // ---------------------------------------------------------------------------------------------
 
 std::optional<EdgeHit> SegmentTree::Cast(const Ray2& ray) const {
+    if (edgeCount_ <= kDirectEdges) return CastEdges(ray);
+    if (ring_.Ready()) return ring_.Cast(ray, points_);
+    return CastTree(ray);
+}
+
+// Ends clearly on one side of the ray's line rule an edge out before the exact test; the margin
+// is far above the float rounding of the side values and the exact test's end slack.
+namespace {
+bool OneSide(const Ray2& ray, float dirSize, Vec2 a, Vec2 b) {
+    const Vec2 oa = a - ray.origin, ob = b - ray.origin;
+    const float sa = Cross(ray.dir, oa), sb = Cross(ray.dir, ob);
+    const float margin = 1e-5f * dirSize * (std::fabs(oa.x) + std::fabs(oa.y) + std::fabs(b.x - a.x) + std::fabs(b.y - a.y));
+    return (sa > margin && sb > margin) || (sa < -margin && sb < -margin);
+}
+} // namespace
+
+std::optional<EdgeHit> SegmentTree::CastEdges(const Ray2& ray) const {
+    std::optional<EdgeHit> best;
+    Ray2 r = ray;  // maxT falls to the best hit so far
+    const float dirSize = std::fabs(ray.dir.x) + std::fabs(ray.dir.y);
+    for (uint32_t k = 0; k < edgeCount_; ++k)
+        if (!OneSide(ray, dirSize, points_[k], points_[k + 1])) KeepCloserEdge(r, points_[k], points_[k + 1], k, best);
+    return best;
+}
+
+std::optional<EdgeHit> SegmentTree::CastTree(const Ray2& ray) const {
     if (nodes_.empty()) return std::nullopt;
     const RaySlabs slabs(ray);
     const float rootT = slabs.Entry(nodes_[0].lo, nodes_[0].hi, ray.maxT);
     if (rootT < 0) return std::nullopt;
     std::optional<EdgeHit> best;
     Ray2 r = ray;  // maxT falls to the best hit so far
-    // Ends clearly on one side of the ray's line rule an edge out before the exact test; the
-    // margin is far above the float rounding of the side values and the exact test's end slack.
     const float dirSize = std::fabs(ray.dir.x) + std::fabs(ray.dir.y);
     struct Entry {
         int32_t node;
@@ -80,20 +106,8 @@ std::optional<EdgeHit> SegmentTree::Cast(const Ray2& ray) const {
         if (e.t > r.maxT) continue;  // entered beyond the best hit found since it was pushed
         const Node& n = nodes_[size_t(e.node)];
         if (n.left < 0) {
-            for (uint32_t k = n.begin; k < n.end; ++k) {
-                const Vec2 a = EdgeStart(k), b = EdgeEnd(k);
-                const Vec2 oa = a - ray.origin, ob = b - ray.origin;
-                const float sa = Cross(ray.dir, oa), sb = Cross(ray.dir, ob);
-                const float margin = 1e-5f * dirSize *
-                                     (std::fabs(oa.x) + std::fabs(oa.y) + std::fabs(b.x - a.x) + std::fabs(b.y - a.y));
-                if ((sa > margin && sb > margin) || (sa < -margin && sb < -margin)) continue;
-                // Of two edges crossed at the same distance (a shared corner) the lower wins,
-                // whatever order the walk met them in.
-                if (auto h = RaySegment(r, a, b); h && (!best || h->t < best->t || (h->t == best->t && k < best->edge))) {
-                    best = EdgeHit{h->t, k};
-                    r.maxT = h->t;
-                }
-            }
+            for (uint32_t k = n.begin; k < n.end; ++k)
+                if (!OneSide(ray, dirSize, EdgeStart(k), EdgeEnd(k))) KeepCloserEdge(r, EdgeStart(k), EdgeEnd(k), k, best);
             continue;
         }
         const float tl = slabs.Entry(nodes_[size_t(n.left)].lo, nodes_[size_t(n.left)].hi, r.maxT);

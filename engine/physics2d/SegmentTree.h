@@ -1,10 +1,15 @@
-// SegmentTree.h: bounding-volume tree over the edges of a chain, so that a cast against a
-// 1000-point outline visits a few leaves instead of every edge.
+// SegmentTree.h: the search structure over the edges of a chain, so that a cast against a
+// 1000-point outline tests a few edges instead of every one.
 // Edges are grouped in their chain order (outlines are spatially coherent along the chain),
 // halving the run at each level; leaves hold up to kLeafEdges edges. Built once per shape in
 // the shape's local space; a pose change never rebuilds it.
+// Casts take the cheapest exact route the chain allows: a chain of at most kDirectEdges edges
+// (a triangle, a box, a hexagon) is tested edge by edge, a closed chain round a centre in a thin
+// ring (a circle's outline) through its angular index (RingIndex.h), any other through the tree.
+// Every route gives the closest crossing an edge-by-edge search finds.
 #pragma once
 
+#include "engine/physics2d/RingIndex.h"
 #include "engine/physics2d/ShapeCasts.h"
 
 #include <cstdint>
@@ -13,15 +18,11 @@
 
 namespace engine {
 
-// Closest edge crossing found in a tree.
-struct EdgeHit {
-    float t = 0;                // distance along the (local) ray
-    uint32_t edge = 0;          // edge index: from point edge to point edge + 1 (wrapping)
-};
-
 class SegmentTree {
 public:
     static constexpr uint32_t kLeafEdges = 4;
+    // Chains this short are cast edge by edge.
+    static constexpr uint32_t kDirectEdges = 8;
 
     // Builds over the chain's points; closed adds the wrapping edge.
     void Build(const std::vector<Vec2>& points, bool closed);
@@ -37,6 +38,8 @@ public:
 
     // Closest edge crossed by the ray (the ray's dir need not be unit: t is in its parameter).
     std::optional<EdgeHit> Cast(const Ray2& ray) const;
+    // True when casts go through the angular index.
+    bool IsRing() const { return ring_.Ready(); }
     // Number of edges crossed by the horizontal half-line from p towards +x (even-odd test).
     uint32_t CrossingsToRight(Vec2 p) const;
 
@@ -50,10 +53,13 @@ private:
     };
 
     int32_t BuildNode(uint32_t begin, uint32_t end, float pad);
+    std::optional<EdgeHit> CastEdges(const Ray2& ray) const;
+    std::optional<EdgeHit> CastTree(const Ray2& ray) const;
 
     std::vector<Vec2> points_;  // chain points; a closed chain repeats its first at the end
     std::vector<Node> nodes_;   // node 0 is the root
     uint32_t edgeCount_ = 0;    // edges in the chain
+    RingIndex ring_;            // angular index when the chain is a thin ring
 };
 
 } // namespace engine

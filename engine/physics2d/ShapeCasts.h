@@ -5,7 +5,10 @@
 
 #include "engine/math/Vector.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <optional>
 #include <span>
 #include <utility>
@@ -25,6 +28,12 @@ struct ShapeHit {
     Vec2 normal;                // unit, Dot(normal, dir) <= 0
 };
 
+// Closest edge crossing found in a chain.
+struct EdgeHit {
+    float t = 0;                // distance along the (local) ray
+    uint32_t edge = 0;          // edge index: from point edge to point edge + 1 (wrapping)
+};
+
 // Entry into a solid disc; none when the origin lies inside or on it.
 std::optional<ShapeHit> RayCircle(const Ray2& ray, Vec2 center, float radius);
 // Entry into a solid convex polygon given counter-clockwise; none when the origin lies inside or on it.
@@ -33,6 +42,11 @@ std::optional<ShapeHit> RayConvex(const Ray2& ray, std::span<const Vec2> ccw);
 // Crossing of one segment, from either side; rays parallel to it miss.
 // The ends are widened by a hair so a ray through a shared vertex cannot slip between two edges.
 inline std::optional<ShapeHit> RaySegment(const Ray2& ray, Vec2 a, Vec2 b);
+// One edge of a chain against the best crossing so far: a closer crossing replaces it and lowers
+// ray.maxT; of two at the same distance (a shared corner) the lower edge wins, whatever order a
+// search meets them in. maxT stays one step above the best distance, so a crossing whose exact
+// distance lies a little beyond the best but rounds to it still takes part in the tie.
+inline void KeepCloserEdge(Ray2& ray, Vec2 a, Vec2 b, uint32_t edge, std::optional<EdgeHit>& best);
 
 // True when p lies inside or on the disc.
 bool CircleContains(Vec2 center, float radius, Vec2 p);
@@ -100,6 +114,14 @@ inline std::optional<ShapeHit> RaySegment(const Ray2& ray, Vec2 a, Vec2 b) {
     Vec2 n{float(ey * inv), float(-ex * inv)};
     if (Dot(n, ray.dir) > 0) n = -n;
     return ShapeHit{float(t), n};
+}
+
+inline void KeepCloserEdge(Ray2& ray, Vec2 a, Vec2 b, uint32_t edge, std::optional<EdgeHit>& best) {
+    if (auto h = RaySegment(ray, a, b); h && (!best || h->t < best->t || (h->t == best->t && edge < best->edge))) {
+        best = EdgeHit{h->t, edge};
+        // The next float above a non-negative distance (0 and -0 step to the least positive one).
+        ray.maxT = h->t > 0 ? std::bit_cast<float>(std::bit_cast<uint32_t>(h->t) + 1u) : std::numeric_limits<float>::denorm_min();
+    }
 }
 
 } // namespace engine

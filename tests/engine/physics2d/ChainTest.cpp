@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -36,6 +37,26 @@ std::optional<ShapeHit> BruteForce(const std::vector<Vec2>& pts, bool closed, co
     for (size_t e = 0; e < edges; ++e)
         if (auto h = RaySegment(ray, pts[e], pts[(e + 1) % pts.size()]); h && (!best || h->t < best->t)) best = h;
     return best;
+}
+
+// Closest crossing and its edge by testing every edge in order: a tie keeps the lower edge.
+std::optional<EdgeHit> EveryEdge(const std::vector<Vec2>& pts, bool closed, const Ray2& ray) {
+    std::optional<EdgeHit> best;
+    const size_t edges = pts.size() - (closed ? 0 : 1);
+    for (size_t e = 0; e < edges; ++e)
+        if (auto h = RaySegment(ray, pts[e], pts[(e + 1) % pts.size()]); h && (!best || h->t < best->t))
+            best = EdgeHit{h->t, uint32_t(e)};
+    return best;
+}
+
+// A circle's outline as the glass pieces make theirs: each point turned in double, then rounded.
+std::vector<Vec2> RoundOutline(int n, double rx, double ry, Vec2 center, double turn = 0) {
+    std::vector<Vec2> pts;
+    for (int i = 0; i < n; ++i) {
+        const double a = turn + 2 * 3.14159265358979 * i / n;
+        pts.push_back({float(center.x + rx * std::cos(a)), float(center.y + ry * std::sin(a))});
+    }
+    return pts;
 }
 
 } // namespace
@@ -156,4 +177,81 @@ TEST(Chain, PointInsideAnOutlineCountsCrossings) {
                  {{-1, 1.5f}, false}, {{4, 1.5f}, false}, {{0.5f, 1}, true}};
     for (const auto& k : cases)
         EXPECT_EQ(w.OverlapPoint(k.p) == c, k.inside) << k.p.x << "," << k.p.y;
+}
+
+TEST(Chain, EveryCastRouteFindsTheSameEdgeAsEveryEdgeSearch) {
+    // Each route (edge by edge, the angular index of round outlines, the tree) must give the
+    // very distance and edge of a search of every edge, on the rays that stress it: grazing the
+    // outline, through vertices, along edges, from inside, from on the outline.
+    std::vector<Vec2> wobbly;
+    for (int i = 0; i < 400; ++i) {
+        const double a = 2 * 3.14159265358979 * i / 400;
+        const double r = 1 + 0.3 * std::sin(7 * a);
+        wobbly.push_back({float(r * std::cos(a)), float(r * std::sin(a))});
+    }
+    std::vector<Vec2> clockwise = RoundOutline(500, 0.9, 0.9, {-0.2f, 0.4f});
+    std::reverse(clockwise.begin(), clockwise.end());
+    struct Case {
+        const char* name;
+        std::vector<Vec2> points;
+        bool ring;  // cast through the angular index
+    } cases[] = {
+        {"thousand-point circle", RoundOutline(999, 0.5, 0.5, {}, 3.14159265358979 / 2), true},
+        {"circle off the origin", RoundOutline(1000, 1.7, 1.7, {3.25f, -1.5f}, 0.3), true},
+        {"clockwise circle", clockwise, true},
+        {"slightly flat ellipse", RoundOutline(800, 1.0, 0.95, {0.1f, 0}), true},
+        {"40-gon", RoundOutline(40, 1.2, 1.2, {}), true},
+        {"hexagon", RoundOutline(6, 1, 1, {0.5f, 0.5f}, 0.2), false},
+        {"triangle", {{0, 0.57735026f}, {-0.5f, -0.28867513f}, {0.5f, -0.28867513f}}, false},
+        {"wobbly outline", wobbly, false},
+        {"thick 12-gon", RoundOutline(12, 1, 1, {}), false},
+    };
+    for (const Case& c : cases) {
+        SegmentTree tree;
+        tree.Build(c.points, true);
+        EXPECT_EQ(tree.IsRing(), c.ring) << c.name;
+        // The outline's centre and size, for rays aimed at it.
+        Vec2 lo = c.points[0], hi = c.points[0];
+        for (Vec2 p : c.points) {
+            lo = {std::min(lo.x, p.x), std::min(lo.y, p.y)};
+            hi = {std::max(hi.x, p.x), std::max(hi.y, p.y)};
+        }
+        const Vec2 mid = (lo + hi) * 0.5f;
+        const float size = std::max(hi.x - lo.x, hi.y - lo.y);
+        std::vector<Ray2> rays;
+        std::mt19937 rng(777);
+        std::uniform_real_distribution<float> unit(-1, 1), turn(0, 6.2831853f);
+        auto along = [](float a) { return Vec2{std::cos(a), std::sin(a)}; };
+        for (int i = 0; i < 1500; ++i) {  // anywhere, any way
+            const Vec2 o = mid + Vec2{unit(rng), unit(rng)} * (1.5f * size);
+            rays.push_back({o, along(turn(rng)), 4 * size});
+        }
+        for (int i = 0; i < 1500; ++i) {  // tangent to the outline's circle, a hair in or out
+            const float a = turn(rng), r = 0.5f * size * (1 + 1e-4f * unit(rng));
+            const Vec2 toward = along(a), side{-toward.y, toward.x};
+            rays.push_back({mid + toward * r - side * size, side, 3 * size});
+        }
+        for (size_t k = 0; k < c.points.size(); k += 7) {  // at vertices, along edges, from points
+            const Vec2 v = c.points[k], w = c.points[(k + 1) % c.points.size()];
+            const Vec2 out = (v - mid).Normalized();
+            rays.push_back({v + out * size, -out, 3 * size});
+            rays.push_back({mid, out, 2 * size});
+            const Vec2 e = (w - v).Normalized();
+            rays.push_back({v - e * size, e, 3 * size});
+            rays.push_back({v, along(turn(rng)), 3 * size});
+            rays.push_back({(v + w) * 0.5f, -out, 0.5f * size});  // short: may end before the far side
+        }
+        int hits = 0;
+        for (size_t i = 0; i < rays.size(); ++i) {
+            const Ray2& ray = rays[i];
+            auto expected = EveryEdge(c.points, true, ray);
+            auto got = tree.Cast(ray);
+            ASSERT_EQ(got.has_value(), expected.has_value()) << c.name << " ray " << i;
+            if (!got) continue;
+            ++hits;
+            ASSERT_EQ(got->t, expected->t) << c.name << " ray " << i;
+            ASSERT_EQ(got->edge, expected->edge) << c.name << " ray " << i;
+        }
+        EXPECT_GT(hits, int(rays.size() / 8)) << c.name;  // the rays really met the outline
+    }
 }

@@ -1,0 +1,161 @@
+#include "engine/physics2d/RingIndex.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <numbers>
+
+namespace engine {
+
+namespace {
+
+// A cheap stand-in for the angle of (x, y) about the origin: in [0, 4), growing with the angle
+// counter-clockwise from +x (one unit per quarter turn, unevenly within it).
+double PseudoAngle(double x, double y) {
+    const double p = x / (std::fabs(x) + std::fabs(y));
+    return y >= 0 ? 1 - p : 3 + p;
+}
+
+double Wrap(double q) { return q < 0 ? q + 4 : q >= 4 ? q - 4 : q; }
+
+// Each edge counts as this share of its length longer at both ends.
+constexpr double kWiden = 0.5;
+// Padding of the radii (relative), of the pseudo-angles, and of the ray's range (relative).
+constexpr double kRadiusPad = 1e-6;
+constexpr double kAnglePad = 1e-9;
+constexpr double kRangePad = 1e-3;
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Build
+// ---------------------------------------------------------------------------------------------
+
+uint32_t RingIndex::BinOf(double q) const {
+    const uint32_t bins = uint32_t(binStart_.size() - 1);
+    const double b = q * double(bins) / 4;
+    return b <= 0 ? 0 : b >= double(bins - 1) ? bins - 1 : uint32_t(b);
+}
+
+bool RingIndex::Build(std::span<const Vec2> points, uint32_t edges) {
+    binStart_.clear();
+    binEdges_.clear();
+    if (edges < kMinEdges || points.size() < size_t(edges) + 1) return false;
+    double sx = 0, sy = 0;
+    for (uint32_t e = 0; e < edges; ++e) {
+        sx += points[e].x;
+        sy += points[e].y;
+    }
+    const double cx = sx / edges, cy = sy / edges;
+    // Every edge turns the same way round the centre, through one full turn in all.
+    int sign = 0;
+    double turning = 0, inner = INFINITY, outer = 0;
+    for (uint32_t e = 0; e < edges; ++e) {
+        const double ax = points[e].x - cx, ay = points[e].y - cy;
+        const double ex = points[e + 1].x - cx - ax, ey = points[e + 1].y - cy - ay;
+        const double cross = ax * ey - ay * ex;  // also a x b about the centre
+        const double len = std::hypot(ex, ey);
+        if (!(cross != 0) || !(len > 0)) return false;
+        const int s = cross > 0 ? 1 : -1;
+        if (sign == 0) sign = s;
+        else if (s != sign) return false;
+        turning += std::atan2(cross, ax * (ax + ex) + ay * (ay + ey));
+        inner = std::min(inner, std::fabs(cross) / len);  // the edge's line
+        for (double u : {-kWiden, 1 + kWiden}) outer = std::max(outer, std::hypot(ax + u * ex, ay + u * ey));
+    }
+    if (std::fabs(std::fabs(turning) - 2 * std::numbers::pi) > 1e-6 || !(inner >= kMinInnerRatio * outer)) return false;
+
+    cx_ = cx;
+    cy_ = cy;
+    const double pad = kRadiusPad * outer;
+    inner2_ = (inner - pad) * (inner - pad);
+    outer_ = outer + pad;
+    outer2_ = outer_ * outer_;
+    // Bins of pseudo-angle, about two per edge; an edge goes into every bin its widened angles
+    // meet (counted first, then filled).
+    const uint32_t bins = std::bit_ceil(2 * edges);
+    binStart_.assign(size_t(bins) + 1, 0);
+    auto binsOf = [&](uint32_t e, uint32_t& first, uint32_t& last) {
+        const double ax = points[e].x - cx, ay = points[e].y - cy;
+        const double ex = points[e + 1].x - cx - ax, ey = points[e + 1].y - cy - ay;
+        double q0 = PseudoAngle(ax - kWiden * ex, ay - kWiden * ey);
+        double q1 = PseudoAngle(ax + (1 + kWiden) * ex, ay + (1 + kWiden) * ey);
+        if (sign < 0) std::swap(q0, q1);  // counter-clockwise from q0 to q1
+        first = BinOf(Wrap(q0 - kAnglePad));
+        last = BinOf(Wrap(q1 + kAnglePad));
+    };
+    for (int pass = 0; pass < 2; ++pass) {
+        std::vector<uint32_t> cursor;
+        if (pass == 1) {
+            for (uint32_t b = 0; b < bins; ++b) binStart_[b + 1] += binStart_[b];
+            binEdges_.resize(binStart_[bins]);
+            cursor.assign(binStart_.begin(), binStart_.end() - 1);
+        }
+        for (uint32_t e = 0; e < edges; ++e) {
+            uint32_t first = 0, last = 0;
+            binsOf(e, first, last);
+            for (uint32_t b = first;; b = (b + 1) & (bins - 1)) {
+                if (pass == 0) ++binStart_[b + 1];
+                else binEdges_[cursor[b]++] = e;
+                if (b == last) break;
+            }
+        }
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Cast
+// ---------------------------------------------------------------------------------------------
+
+std::optional<EdgeHit> RingIndex::Cast(const Ray2& ray, std::span<const Vec2> points) const {
+    std::optional<EdgeHit> best;
+    if (!Ready()) return best;
+    const double sx = double(ray.origin.x) - cx_, sy = double(ray.origin.y) - cy_;
+    const double dx = ray.dir.x, dy = ray.dir.y;
+    const double a = dx * dx + dy * dy;
+    if (!(a > 0)) return best;
+    // |origin + t dir - centre|^2 = R^2 at t = (-b +- sqrt(a R^2 - x^2)) / a, where x is the
+    // cross product (no cancellation for rays that pass far from the centre).
+    const double b = sx * dx + sy * dy;
+    const double x = sx * dy - sy * dx;
+    const double outerDisc = a * outer2_ - x * x;
+    if (outerDisc < 0) return best;  // the ray's line passes outside the ring
+    const double slack = kRangePad * (std::sqrt(sx * sx + sy * sy) + outer_) / std::sqrt(a);
+    const double lo = -slack, hi = double(ray.maxT) * (1 + kRangePad) + slack;
+    const double so = std::sqrt(outerDisc);
+    const double out0 = (-b - so) / a, out1 = (-b + so) / a;
+    Ray2 r = ray;  // maxT falls to the best crossing so far
+    const double innerDisc = a * inner2_ - x * x;
+    if (innerDisc <= 0) {  // one run: the line stays within the ring
+        CastArc(r, points, std::max(out0, lo), std::min(out1, hi), best);
+        return best;
+    }
+    const double si = std::sqrt(innerDisc);
+    const double in0 = (-b - si) / a, in1 = (-b + si) / a;
+    CastArc(r, points, std::max(out0, lo), std::min(in0, hi), best);
+    // The far run lies beyond every crossing of the near one.
+    if (!best || double(best->t) >= in1 - slack) CastArc(r, points, std::max(in1, lo), std::min(out1, hi), best);
+    return best;
+}
+
+void RingIndex::CastArc(Ray2& ray, std::span<const Vec2> points, double t0, double t1, std::optional<EdgeHit>& best) const {
+    if (!(t0 <= t1)) return;
+    const double ox = double(ray.origin.x) - cx_, oy = double(ray.origin.y) - cy_;
+    const double px = ox + t0 * ray.dir.x, py = oy + t0 * ray.dir.y;
+    const double qx = ox + t1 * ray.dir.x, qy = oy + t1 * ray.dir.y;
+    // The run subtends less than half a turn: its angles lie counter-clockwise from q0 to q1.
+    double q0 = PseudoAngle(px, py), q1 = PseudoAngle(qx, qy);
+    if (px * qy - py * qx < 0) std::swap(q0, q1);
+    const uint32_t mask = uint32_t(binStart_.size() - 2);
+    const uint32_t last = BinOf(Wrap(q1 + kAnglePad));
+    for (uint32_t bin = BinOf(Wrap(q0 - kAnglePad));; bin = (bin + 1) & mask) {
+        for (uint32_t i = binStart_[bin]; i < binStart_[bin + 1]; ++i) {
+            const uint32_t e = binEdges_[i];
+            KeepCloserEdge(ray, points[e], points[e + 1], e, best);
+        }
+        if (bin == last) break;
+    }
+}
+
+} // namespace engine
