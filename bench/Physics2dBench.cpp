@@ -67,6 +67,7 @@ Scene& GameLikeScene() {
                 sc.rays.push_back({o, {std::cos(a), std::sin(a)}});
             }
         }
+        sc.world.Sync();  // as every traced frame does before its casts
         return sc;
     }();
     return s;

@@ -279,6 +279,7 @@ void BM_MissPast(benchmark::State& state) {
             return;
         }
     }
+    world.Sync();  // as every traced frame does before its casts
     // The top-left circle sits at (0, top); the ray runs at 45 degrees 0.36 from its centre: inside
     // its box's corner, outside the circle, and farther from every other circle.
     const float top = static_cast<float>((n - 1) / side);

@@ -38,6 +38,7 @@ void AabbTree::Free(int32_t node) {
 }
 
 void AabbTree::Clear() {
+    packed_ = false;
     nodes_.clear();
     root_ = free_ = kNull;
     leafCount_ = changes_ = 0;
@@ -49,6 +50,7 @@ void AabbTree::Clear() {
 // ---------------------------------------------------------------------------------------------
 
 int32_t AabbTree::Insert(Vec2 lo, Vec2 hi, uint32_t bits, uint32_t item) {
+    packed_ = false;
     const int32_t leaf = Allocate();
     Node& n = nodes_[size_t(leaf)];
     n.lo = lo;
@@ -62,6 +64,7 @@ int32_t AabbTree::Insert(Vec2 lo, Vec2 hi, uint32_t bits, uint32_t item) {
 }
 
 void AabbTree::Remove(int32_t leaf) {
+    packed_ = false;
     RemoveLeaf(leaf);
     Free(leaf);
     --leafCount_;
@@ -69,6 +72,7 @@ void AabbTree::Remove(int32_t leaf) {
 }
 
 void AabbTree::Move(int32_t leaf, Vec2 lo, Vec2 hi) {
+    packed_ = false;
     RemoveLeaf(leaf);
     nodes_[size_t(leaf)].lo = lo;
     nodes_[size_t(leaf)].hi = hi;
@@ -77,6 +81,7 @@ void AabbTree::Move(int32_t leaf, Vec2 lo, Vec2 hi) {
 }
 
 void AabbTree::Refit(int32_t leaf, Vec2 lo, Vec2 hi) {
+    packed_ = false;
     nodes_[size_t(leaf)].lo = lo;
     nodes_[size_t(leaf)].hi = hi;
     for (int32_t i = nodes_[size_t(leaf)].parent; i != kNull; i = nodes_[size_t(i)].parent) {
@@ -89,6 +94,7 @@ void AabbTree::Refit(int32_t leaf, Vec2 lo, Vec2 hi) {
 
 void AabbTree::SetBits(int32_t leaf, uint32_t bits) {
     if (nodes_[size_t(leaf)].bits == bits) return;
+    packed_ = false;
     nodes_[size_t(leaf)].bits = bits;
     for (int32_t i = nodes_[size_t(leaf)].parent; i != kNull; i = nodes_[size_t(i)].parent) {
         Node& n = nodes_[size_t(i)];
@@ -219,6 +225,7 @@ int32_t AabbTree::Balance(int32_t a) {
 // ---------------------------------------------------------------------------------------------
 
 void AabbTree::Rebuild() {
+    packed_ = false;
     buildLeaves_.clear();
     for (size_t i = 0; i < nodes_.size(); ++i) {
         Node& n = nodes_[i];
@@ -286,6 +293,35 @@ int32_t AabbTree::BuildRange(size_t begin, size_t end) {
     nodes_[size_t(right)].parent = node;
     Fit(node);
     return node;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Walk layout
+// ---------------------------------------------------------------------------------------------
+
+void AabbTree::Pack() {
+    packedNodes_.clear();
+    if (root_ != kNull && !nodes_[size_t(root_)].IsLeaf()) (void)PackNode(root_);
+    packed_ = true;
+}
+
+int32_t AabbTree::PackNode(int32_t node) {
+    const int32_t at = int32_t(packedNodes_.size());
+    packedNodes_.emplace_back();
+    const Node& n = nodes_[size_t(node)];
+    const int32_t children[2] = {n.child1, n.child2};
+    for (int k = 0; k < 2; ++k) {
+        const Node& c = nodes_[size_t(children[k])];
+        const int32_t next = c.IsLeaf() ? ~int32_t(c.item) : PackNode(children[k]);
+        PackedNode& p = packedNodes_[size_t(at)];  // the recursion may have moved the array
+        p.loX[k] = c.lo.x;
+        p.loY[k] = c.lo.y;
+        p.hiX[k] = c.hi.x;
+        p.hiY[k] = c.hi.y;
+        p.bits[k] = c.bits;
+        p.next[k] = next;
+    }
+    return at;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -12,7 +12,10 @@
 //
 // Ray walks visit boxes in the order the ray enters them and skip every box it enters beyond
 // the current bound, which the visitor lowers to its best hit so far. Walks only read the tree,
-// so several threads may walk it between changes.
+// so several threads may walk it between changes. `Pack` lays the tree out for walks (each
+// inner node holding its two children's boxes and bits, depth first), so a step of a walk reads
+// one record instead of three nodes; ray walks use that layout until the next change, the nodes
+// otherwise, and visit the same boxes in the same order either way.
 #pragma once
 
 #include "engine/physics2d/ShapeCasts.h"
@@ -64,6 +67,7 @@ public:
     // Stores a leaf's new box and leaves the tree as it is: only right before Rebuild, which
     // builds the tree over the stored boxes.
     void SetBoxForRebuild(int32_t leaf, Vec2 lo, Vec2 hi) {
+        packed_ = false;
         nodes_[size_t(leaf)].lo = lo;
         nodes_[size_t(leaf)].hi = hi;
     }
@@ -71,6 +75,8 @@ public:
     void Rebuild();
     // Removes everything.
     void Clear();
+    // Lays the tree out for ray walks, until the next change.
+    void Pack();
 
     // --- reads -----------------------------------------------------------------------------
     // Number of leaves.
@@ -87,6 +93,8 @@ public:
     float BuiltCostRatio() const { return builtCost_; }
     // Checks every link, box, bit union and height; false on the first fault (tests).
     bool IsValid() const;
+    // True while the walk layout of the last Pack is current.
+    bool IsPacked() const { return packed_; }
 
     // --- walks -----------------------------------------------------------------------------
     // Visits the leaves whose box the ray enters within its bound, nearest entry first, in
@@ -118,6 +126,16 @@ private:
     void FixUpwards(int32_t node);  // balance and refit from node to the root
     int32_t Balance(int32_t a);
     int32_t BuildRange(size_t begin, size_t end);
+    int32_t PackNode(int32_t node);
+    template <class Fn>
+    void RaycastPacked(const RaySlabs& slabs, float maxT, float rootT, uint32_t mask, Fn& fn) const;
+
+    // An inner node in the walk layout: its two children, each a packed inner node or a leaf.
+    struct PackedNode {
+        float loX[2], loY[2], hiX[2], hiY[2];  // the children's boxes
+        uint32_t bits[2];                      // their query bits
+        int32_t next[2];                       // packed index of an inner child, or ~item of a leaf
+    };
 
     std::vector<Node> nodes_;
     int32_t root_ = kNull;
@@ -127,6 +145,8 @@ private:
     float builtCost_ = 0;
     std::vector<std::pair<float, int32_t>> buildLeaves_;  // rebuild scratch: centre key, leaf
     std::vector<float> buildPrefix_;                      // rebuild scratch: prefix perimeters
+    std::vector<PackedNode> packedNodes_;                 // the walk layout, the root's first
+    bool packed_ = false;                                 // no change since the last Pack
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -142,6 +162,10 @@ void AabbTree::Raycast(const Ray2& ray, uint32_t mask, Fn&& fn) const {
     if ((root.bits & mask) == 0) return;
     const float rootT = slabs.Entry(root.lo, root.hi, maxT);
     if (rootT < 0) return;
+    if (packed_ && !root.IsLeaf()) {
+        RaycastPacked(slabs, maxT, rootT, mask, fn);
+        return;
+    }
     // Nodes waiting with the distance at which the ray enters them; a walk holds at most one
     // node per level.
     struct Entry {
@@ -171,6 +195,37 @@ void AabbTree::Raycast(const Ray2& ray, uint32_t mask, Fn&& fn) const {
             stack.Push({n.child1, ta});
         } else if (tb >= 0) {
             stack.Push({n.child2, tb});
+        }
+    }
+}
+
+// The same walk over the packed layout: an entry names a packed inner node, or (negative) a leaf.
+template <class Fn>
+void AabbTree::RaycastPacked(const RaySlabs& slabs, float maxT, float rootT, uint32_t mask, Fn& fn) const {
+    struct Entry {
+        int32_t next;
+        float t;
+    };
+    WalkStack<Entry, 64> stack;
+    stack.Push({0, rootT});
+    while (!stack.Empty()) {
+        const Entry e = stack.Pop();
+        if (e.t > maxT) continue;
+        if (e.next < 0) {
+            maxT = fn(uint32_t(~e.next), e.t);
+            continue;
+        }
+        const PackedNode& n = packedNodes_[size_t(e.next)];
+        const float ta = (n.bits[0] & mask) ? slabs.Entry({n.loX[0], n.loY[0]}, {n.hiX[0], n.hiY[0]}, maxT) : -1.0f;
+        const float tb = (n.bits[1] & mask) ? slabs.Entry({n.loX[1], n.loY[1]}, {n.hiX[1], n.hiY[1]}, maxT) : -1.0f;
+        if (ta >= 0 && tb >= 0) {
+            const bool aFirst = ta <= tb;
+            stack.Push(aFirst ? Entry{n.next[1], tb} : Entry{n.next[0], ta});
+            stack.Push(aFirst ? Entry{n.next[0], ta} : Entry{n.next[1], tb});
+        } else if (ta >= 0) {
+            stack.Push({n.next[0], ta});
+        } else if (tb >= 0) {
+            stack.Push({n.next[1], tb});
         }
     }
 }

@@ -12,9 +12,13 @@ namespace engine {
 void SegmentTree::Build(const std::vector<Vec2>& points, bool closed) {
     points_ = points;
     nodes_.clear();
+    coef_.clear();
+    ring_ = RingIndex{};
     edgeCount_ = points_.size() < 2 ? 0 : uint32_t(points_.size() - (closed ? 0 : 1));
     if (edgeCount_ == 0) return;
     if (closed) points_.push_back(points_[0]);  // every edge e runs from point e to point e + 1
+    coef_.resize(edgeCount_);
+    for (uint32_t e = 0; e < edgeCount_; ++e) coef_[e] = EdgeCoef::Of(points_[e], points_[e + 1]);
     Vec2 lo = points_[0], hi = points_[0];
     for (Vec2 p : points_) {
         lo = {std::min(lo.x, p.x), std::min(lo.y, p.y)};
@@ -26,7 +30,6 @@ void SegmentTree::Build(const std::vector<Vec2>& points, bool closed) {
                                    std::fabs(hi.x), std::fabs(hi.y), 1e-3f});
     nodes_.reserve(2 * (edgeCount_ / kLeafEdges + 1));
     BuildNode(0, edgeCount_, extent * 1e-5f);
-    ring_ = RingIndex{};
     if (closed && edgeCount_ > kDirectEdges) (void)ring_.Build(points_, edgeCount_);  // refused: the tree serves
 }
 
@@ -62,7 +65,7 @@ int32_t SegmentTree::BuildNode(uint32_t begin, uint32_t end, float pad) {
 
 std::optional<EdgeHit> SegmentTree::Cast(const Ray2& ray) const {
     if (edgeCount_ <= kDirectEdges) return CastEdges(ray);
-    if (ring_.Ready()) return ring_.Cast(ray, points_);
+    if (ring_.Ready()) return ring_.Cast(ray, points_, coef_);
     return CastTree(ray);
 }
 
@@ -82,7 +85,7 @@ std::optional<EdgeHit> SegmentTree::CastEdges(const Ray2& ray) const {
     Ray2 r = ray;  // maxT falls to the best hit so far
     const float dirSize = std::fabs(ray.dir.x) + std::fabs(ray.dir.y);
     for (uint32_t k = 0; k < edgeCount_; ++k)
-        if (!OneSide(ray, dirSize, points_[k], points_[k + 1])) KeepCloserEdge(r, points_[k], points_[k + 1], k, best);
+        if (!OneSide(ray, dirSize, points_[k], points_[k + 1])) KeepCloserEdge(r, points_[k], coef_[k], k, best);
     return best;
 }
 
@@ -107,7 +110,7 @@ std::optional<EdgeHit> SegmentTree::CastTree(const Ray2& ray) const {
         const Node& n = nodes_[size_t(e.node)];
         if (n.left < 0) {
             for (uint32_t k = n.begin; k < n.end; ++k)
-                if (!OneSide(ray, dirSize, EdgeStart(k), EdgeEnd(k))) KeepCloserEdge(r, EdgeStart(k), EdgeEnd(k), k, best);
+                if (!OneSide(ray, dirSize, EdgeStart(k), EdgeEnd(k))) KeepCloserEdge(r, EdgeStart(k), coef_[k], k, best);
             continue;
         }
         const float tl = slabs.Entry(nodes_[size_t(n.left)].lo, nodes_[size_t(n.left)].hi, r.maxT);

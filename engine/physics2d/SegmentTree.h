@@ -57,6 +57,7 @@ private:
     std::optional<EdgeHit> CastTree(const Ray2& ray) const;
 
     std::vector<Vec2> points_;  // chain points; a closed chain repeats its first at the end
+    std::vector<EdgeCoef> coef_;  // per edge, ready for casts
     std::vector<Node> nodes_;   // node 0 is the root
     uint32_t edgeCount_ = 0;    // edges in the chain
     RingIndex ring_;            // angular index when the chain is a thin ring

@@ -210,6 +210,8 @@ void World2D::Sync() {
         for (uint32_t i : moved_) tree_.Refit(slots_[i].collider.leaf, slots_[i].collider.lo, slots_[i].collider.hi);
         if (tree_.CostRatio() > 1.25f * tree_.BuiltCostRatio()) tree_.Rebuild();
     }
+    // The frame's casts follow: lay the tree out for them when anything changed.
+    if (!tree_.IsPacked()) tree_.Pack();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -177,6 +177,65 @@ TEST(AabbTree, RayPastACornerVisitsFewBoxes) {
     }
 }
 
+// The walk layout visits what the walk over the nodes visits, in the same order at the same
+// entries, bound lowered or not, masked or not; a change sends walks back to the nodes (still
+// right) until the next Pack.
+TEST(AabbTree, PackedWalkVisitsWhatTheNodeWalkVisits) {
+    std::mt19937 rng(21);
+    std::uniform_real_distribution<float> u(-20, 20), half(0.1f, 2), turn(0, 6.2831853f);
+    auto visits = [](const AabbTree& t, const Ray2& ray, uint32_t mask) {
+        std::vector<std::pair<uint32_t, float>> seen;
+        float bound = ray.maxT;
+        t.Raycast(ray, mask, [&](uint32_t item, float entry) {
+            seen.push_back({item, entry});
+            if (item % 5 == 0) bound = std::min(bound, entry + 3);  // as if the box held a hit
+            return bound;
+        });
+        return seen;
+    };
+    for (bool rebuilt : {false, true}) {
+        AabbTree tree;
+        std::vector<int32_t> leaves;
+        for (uint32_t i = 0; i < 300; ++i) {
+            const Box b = Around({u(rng), u(rng)}, half(rng));
+            leaves.push_back(tree.Insert(b.lo, b.hi, 1u << (i % 3), i));
+        }
+        if (rebuilt) tree.Rebuild();
+        AabbTree packed = tree;
+        packed.Pack();
+        ASSERT_TRUE(packed.IsPacked());
+        std::vector<Ray2> rays;
+        for (int i = 0; i < 400; ++i) {
+            const float a = turn(rng);
+            // Every fourth ray along an axis: the slab test's flat case.
+            const Vec2 d = i % 4 ? Vec2{std::cos(a), std::sin(a)} : (i % 8 ? Vec2{1, 0} : Vec2{0, -1});
+            rays.push_back({{u(rng), u(rng)}, d, i % 3 ? 100.0f : 8.0f});
+        }
+        size_t total = 0;
+        for (const Ray2& ray : rays)
+            for (uint32_t mask : {1u, 6u, 7u}) {
+                const auto expected = visits(tree, ray, mask);
+                ASSERT_EQ(visits(packed, ray, mask), expected) << ray.origin.x << "," << ray.origin.y;
+                total += expected.size();
+            }
+        EXPECT_GT(total, rays.size() * 3);  // the walks really met boxes
+        // A change after Pack: walks use the nodes again and see the change.
+        const Box moved = Around({0, 0}, 1);
+        tree.Move(leaves[7], moved.lo, moved.hi);
+        packed.Move(leaves[7], moved.lo, moved.hi);
+        EXPECT_FALSE(packed.IsPacked());
+        const Ray2 through{{-30, 0}, {1, 0}, 100};
+        EXPECT_EQ(visits(packed, through, 7u), visits(tree, through, 7u));
+        packed.Pack();
+        EXPECT_EQ(visits(packed, through, 7u), visits(tree, through, 7u));
+        tree.SetBits(leaves[7], 0);
+        packed.SetBits(leaves[7], 0);
+        EXPECT_FALSE(packed.IsPacked());
+        packed.Pack();
+        EXPECT_EQ(visits(packed, through, 7u), visits(tree, through, 7u));
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // World against each collider alone
 // ---------------------------------------------------------------------------------------------
