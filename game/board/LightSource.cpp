@@ -34,7 +34,9 @@ namespace {
 constexpr int64_t kNeverDirty = std::numeric_limits<int64_t>::min() / 2;
 
 Vec2 Normalized(Vec2 v) {
-    float len = std::hypot(v.x, v.y);
+    // hypot's own value for finite input (the squares and their sum are exact or rounded once in
+    // double, then the root), without the call.
+    float len = static_cast<float>(std::sqrt(double(v.x) * v.x + double(v.y) * v.y));
     return len > 0 ? Vec2{v.x / len, v.y / len} : Vec2{0, 1};
 }
 Vec3 At(Vec2 p, float z) { return {p.x, p.y, z}; }
@@ -156,6 +158,7 @@ void LightSource::BeginTrace() {
     }
     starsPresent_ = PhysicsScene::World().AnyEnabledOn(starMask_);
     maxDepth_ = MaxDepth();
+    lambda_ = BeamOptics::WavelengthMicrons(Color);
     cutoff_ = std::max(intensityCutoff, 0.01f);
     impacts_.clear();
     targets_.clear();
@@ -356,12 +359,12 @@ void LightSource::Interact(Glass& g, Vec3 h, Vec2 nrm, Vec2 dir, int n, float in
     }
 
     const bool exiting = Inside(impacts, &g);
-    float n2 = g.GetRefractionIndexForColor(Color);
+    float n2 = BeamOptics::RefractionIndexAt(g.Properties(), lambda_);
     if (exiting) {
         n2 = Air_n;
         for (uint32_t i = impacts.begin + impacts.count; i-- > impacts.begin;)
             if (impacts_[i] != &g) {
-                n2 = impacts_[i]->GetRefractionIndexForColor(Color);
+                n2 = BeamOptics::RefractionIndexAt(impacts_[i]->Properties(), lambda_);
                 break;
             }
     }

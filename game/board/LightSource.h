@@ -205,6 +205,7 @@ private:
     bool starsPresent_ = false;                             // an enabled collider on "Star" exists
     int maxDepth_ = 0;                                      // the depth bound
     float cutoff_ = 0;                                      // the intensity floor
+    double lambda_ = 0;                                     // the beam colour's wavelength (micrometres)
     std::vector<Glass*> impacts_;                           // the branches' glass lists
     std::vector<HitTarget> targets_;                        // struck objects of this trace
     std::vector<int32_t> targetSlots_;                      // open-addressing index into targets_ by collider

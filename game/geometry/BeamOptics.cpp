@@ -44,10 +44,10 @@ float Hue(engine::Color c) {
 
 float WavelengthOfColor(engine::Color color) { return 620.0f - 170.0f * Hue(color); }
 
+double WavelengthMicrons(engine::Color color) { return static_cast<double>(WavelengthOfColor(color)) / 1000.0; }
+
 float RefractionIndexForColor(const GlassProperties& glass, engine::Color color) {
-    float lambdaNm = WavelengthOfColor(color);
-    double lambda = static_cast<double>(lambdaNm) / 1000.0;
-    return static_cast<float>(glass.Cauchy_B + glass.Cauchy_C / (lambda * lambda));
+    return RefractionIndexAt(glass, WavelengthMicrons(color));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -89,59 +89,6 @@ float ReflectionCoefficient(float n1, float n2, float incidenceDeg, float refrac
         a = useFresnel ? ReflectionCoefficientFresnel(n1, n2, incidenceDeg, refractionDeg, tir)
                        : ReflectionCoefficientSchlick(n1, n2, incidenceDeg, refractionDeg, tir);
     return reflectivity > 0 ? a + (1 - a) * reflectivity : a;
-}
-
-float Lerp(float a, float b, float t) { return a + (b - a) * std::clamp(t, 0.0f, 1.0f); }
-
-// ---------------------------------------------------------------------------------------------
-// Vector forms
-// ---------------------------------------------------------------------------------------------
-
-Incidence IncidenceOf(Vec2 nrm, Vec2 dir) {
-    const Vec2 in{-dir.x, -dir.y};
-    return {nrm.x * in.x + nrm.y * in.y, nrm.x * in.y - nrm.y * in.x};
-}
-
-Refraction RefractionOf(Incidence i, float n1, float n2) {
-    const float s = std::clamp(n1 / n2 * i.sinI, -1.0f, 1.0f);
-    // (1 - s)(1 + s) rather than 1 - s^2: exact where s nears 1 (grazing refraction).
-    return {std::sqrt(std::max(0.0f, (1 - s) * (1 + s))), s};
-}
-
-bool IsTotalInternalReflection(Incidence i, float n1, float n2) { return n2 < n1 && n2 / n1 < std::fabs(i.sinI); }
-
-float ReflectionCoefficientSchlick(float n1, float n2, Incidence i, Refraction r, bool tir) {
-    if (tir) return 1;
-    float r0 = (n1 - n2) / (n1 + n2);
-    r0 *= r0;
-    float k = 1 - (n1 > n2 ? r.cosR : i.cosI);
-    return r0 + (1 - r0) * k * k * k * k * k;
-}
-
-float ReflectionCoefficientFresnel(float n1, float n2, Incidence i, Refraction r, bool tir) {
-    if (tir) return 1;
-    const float ci = i.cosI, ct = r.cosR;
-    float rp = (ci * n2 - ct * n1) / (ci * n2 + ct * n1);
-    float rs = (ci * n1 - ct * n2) / (ci * n1 + ct * n2);
-    return (rp * rp + rs * rs) / 2;
-}
-
-float ReflectionCoefficient(float n1, float n2, Incidence i, Refraction r, bool tir, float reflectivity,
-                            bool useFresnel) {
-    float a = 0;
-    if (std::fabs(n1 - n2) > 0.001f)
-        a = useFresnel ? ReflectionCoefficientFresnel(n1, n2, i, r, tir) : ReflectionCoefficientSchlick(n1, n2, i, r, tir);
-    return reflectivity > 0 ? a + (1 - a) * reflectivity : a;
-}
-
-Vec2 ReflectedDirection(Vec2 nrm, Vec2 dir) {
-    const float d = 2 * (nrm.x * dir.x + nrm.y * dir.y);
-    return {dir.x - nrm.x * d, dir.y - nrm.y * d};
-}
-
-Vec2 RefractedDirection(Vec2 nrm, Refraction r) {
-    // -nrm * cos + perp(-nrm) * sin, perp turning counter-clockwise.
-    return {-nrm.x * r.cosR + nrm.y * r.sinR, -nrm.y * r.cosR - nrm.x * r.sinR};
 }
 
 } // namespace Solvane::BeamOptics

@@ -9,6 +9,9 @@
 #include "engine/math/Color.h"
 #include "engine/math/Vector.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace Solvane {
 
 // The optical data of a glass material.
@@ -31,8 +34,12 @@ engine::Vec2 Rotate(engine::Vec2 v, float degrees);
 
 // Wavelength in nanometres of a colour: 620 - 170 * hue.
 float WavelengthOfColor(engine::Color color);
+// The same in micrometres, the unit of Cauchy's law (a beam takes it once per trace).
+double WavelengthMicrons(engine::Color color);
 // Cauchy index B + C / lambda^2 with lambda in micrometres.
 float RefractionIndexForColor(const GlassProperties& glass, engine::Color color);
+// The same from the wavelength in micrometres.
+inline float RefractionIndexAt(const GlassProperties& glass, double lambda);
 
 // asin(n1 / n2 * sin(theta_i)) in degrees, keeping the sign of theta_i.
 float RefractionAngle(float incidenceDeg, float n1, float n2);
@@ -46,7 +53,7 @@ float ReflectionCoefficientFresnel(float n1, float n2, float incidenceDeg, float
 float ReflectionCoefficient(float n1, float n2, float incidenceDeg, float refractionDeg, bool tir,
                             float reflectivity, bool useFresnel);
 // a + (b - a) * t with t clamped to [0, 1].
-float Lerp(float a, float b, float t);
+inline float Lerp(float a, float b, float t);
 
 // ---- Vector forms ----
 // The same surface maths from sines and cosines read off the unit vectors, without a
@@ -65,22 +72,79 @@ struct Refraction {
 };
 
 // theta_i of a unit direction meeting a unit normal.
-Incidence IncidenceOf(engine::Vec2 nrm, engine::Vec2 dir);
+inline Incidence IncidenceOf(engine::Vec2 nrm, engine::Vec2 dir);
 // Snell's law: sin theta_r = n1 / n2 * sin theta_i (clamped to [-1, 1], as asin is).
-Refraction RefractionOf(Incidence i, float n1, float n2);
+inline Refraction RefractionOf(Incidence i, float n1, float n2);
 // Total internal reflection: n2 < n1 and sin of the critical angle (n2 / n1) < |sin theta_i|.
-bool IsTotalInternalReflection(Incidence i, float n1, float n2);
+inline bool IsTotalInternalReflection(Incidence i, float n1, float n2);
 // Schlick's approximation with theta as its cos: theta_r when n1 > n2, else theta_i.
-float ReflectionCoefficientSchlick(float n1, float n2, Incidence i, Refraction r, bool tir);
+inline float ReflectionCoefficientSchlick(float n1, float n2, Incidence i, Refraction r, bool tir);
 // Fresnel's mean with ci = cos theta_i and ct = cos theta_r.
-float ReflectionCoefficientFresnel(float n1, float n2, Incidence i, Refraction r, bool tir);
+inline float ReflectionCoefficientFresnel(float n1, float n2, Incidence i, Refraction r, bool tir);
 // 0 for |n1 - n2| <= 0.001, else Schlick or Fresnel; then raised by `reflectivity` when > 0.
-float ReflectionCoefficient(float n1, float n2, Incidence i, Refraction r, bool tir, float reflectivity,
-                            bool useFresnel);
+inline float ReflectionCoefficient(float n1, float n2, Incidence i, Refraction r, bool tir, float reflectivity,
+                                   bool useFresnel);
 // The reflected direction: nrm turned by -theta_i (dir mirrored about the normal).
-engine::Vec2 ReflectedDirection(engine::Vec2 nrm, engine::Vec2 dir);
+inline engine::Vec2 ReflectedDirection(engine::Vec2 nrm, engine::Vec2 dir);
 // The refracted direction: -nrm turned by theta_r.
-engine::Vec2 RefractedDirection(engine::Vec2 nrm, Refraction r);
+inline engine::Vec2 RefractedDirection(engine::Vec2 nrm, Refraction r);
+
+// ---------------------------------------------------------------------------------------------
+// Inline: the vector forms run at every surface a beam meets
+// ---------------------------------------------------------------------------------------------
+
+inline float RefractionIndexAt(const GlassProperties& glass, double lambda) {
+    return static_cast<float>(glass.Cauchy_B + glass.Cauchy_C / (lambda * lambda));
+}
+
+inline float Lerp(float a, float b, float t) { return a + (b - a) * std::clamp(t, 0.0f, 1.0f); }
+
+inline Incidence IncidenceOf(engine::Vec2 nrm, engine::Vec2 dir) {
+    const engine::Vec2 in{-dir.x, -dir.y};
+    return {nrm.x * in.x + nrm.y * in.y, nrm.x * in.y - nrm.y * in.x};
+}
+
+inline Refraction RefractionOf(Incidence i, float n1, float n2) {
+    const float s = std::clamp(n1 / n2 * i.sinI, -1.0f, 1.0f);
+    // (1 - s)(1 + s) rather than 1 - s^2: exact where s nears 1 (grazing refraction).
+    return {std::sqrt(std::max(0.0f, (1 - s) * (1 + s))), s};
+}
+
+inline bool IsTotalInternalReflection(Incidence i, float n1, float n2) { return n2 < n1 && n2 / n1 < std::fabs(i.sinI); }
+
+inline float ReflectionCoefficientSchlick(float n1, float n2, Incidence i, Refraction r, bool tir) {
+    if (tir) return 1;
+    float r0 = (n1 - n2) / (n1 + n2);
+    r0 *= r0;
+    float k = 1 - (n1 > n2 ? r.cosR : i.cosI);
+    return r0 + (1 - r0) * k * k * k * k * k;
+}
+
+inline float ReflectionCoefficientFresnel(float n1, float n2, Incidence i, Refraction r, bool tir) {
+    if (tir) return 1;
+    const float ci = i.cosI, ct = r.cosR;
+    float rp = (ci * n2 - ct * n1) / (ci * n2 + ct * n1);
+    float rs = (ci * n1 - ct * n2) / (ci * n1 + ct * n2);
+    return (rp * rp + rs * rs) / 2;
+}
+
+inline float ReflectionCoefficient(float n1, float n2, Incidence i, Refraction r, bool tir, float reflectivity,
+                                   bool useFresnel) {
+    float a = 0;
+    if (std::fabs(n1 - n2) > 0.001f)
+        a = useFresnel ? ReflectionCoefficientFresnel(n1, n2, i, r, tir) : ReflectionCoefficientSchlick(n1, n2, i, r, tir);
+    return reflectivity > 0 ? a + (1 - a) * reflectivity : a;
+}
+
+inline engine::Vec2 ReflectedDirection(engine::Vec2 nrm, engine::Vec2 dir) {
+    const float d = 2 * (nrm.x * dir.x + nrm.y * dir.y);
+    return {dir.x - nrm.x * d, dir.y - nrm.y * d};
+}
+
+inline engine::Vec2 RefractedDirection(engine::Vec2 nrm, Refraction r) {
+    // -nrm * cos + perp(-nrm) * sin, perp turning counter-clockwise.
+    return {-nrm.x * r.cosR + nrm.y * r.sinR, -nrm.y * r.cosR - nrm.x * r.sinR};
+}
 
 } // namespace BeamOptics
 } // namespace Solvane
