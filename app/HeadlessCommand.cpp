@@ -7,6 +7,7 @@
 #include "framework/analytics/BeaconSender.h"
 #include "framework/state/InfraState.h"
 #include "game/flow/GameProgram.h"
+#include "game/sandbox/SandboxEntry.h"
 
 #include <atomic>
 #include <chrono>
@@ -15,7 +16,10 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <algorithm>
 #include <limits>
+#include <string>
+#include <vector>
 #include <thread>
 
 namespace app {
@@ -45,6 +49,22 @@ engine::Result<engine::input::ScriptedInput, std::string> ReadTouchScript(const 
     return engine::input::ScriptedInput::Parse(text.str());
 }
 
+// The item codes of --sandbox-add: comma separated, each a catalogue code's characters.
+engine::Result<std::vector<std::string>, std::string> SandboxCodes(const std::string& list) {
+    std::vector<std::string> codes;
+    size_t start = 0;
+    while (start <= list.size()) {
+        const size_t comma = std::min(list.find(',', start), list.size());
+        std::string code = list.substr(start, comma - start);
+        const bool plain = !code.empty() && code.size() <= 64 &&
+                           code.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_") == std::string::npos;
+        if (!plain) return engine::Refuse(std::string("--sandbox-add: '" + code + "' is not an item code"));
+        codes.push_back(std::move(code));
+        start = comma + 1;
+    }
+    return codes;
+}
+
 double SecondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
@@ -54,8 +74,10 @@ double SecondsSince(std::chrono::steady_clock::time_point start) {
 const CommandSpec& HeadlessSpec() {
     static const CommandSpec spec{"--headless",
                                   {},
-                                  {{"--frames", true}, {"--data-dir", true}, {"--link", true}, {"--autoplay", false}, {"--touch", true}},
-                                  "solvane --headless [--frames N] [--data-dir D] [--link URL] [--autoplay] [--touch SCRIPT]"};
+                                  {{"--frames", true}, {"--data-dir", true}, {"--link", true}, {"--autoplay", false}, {"--touch", true},
+                                   {"--sandbox", false}, {"--sandbox-add", true}},
+                                  "solvane --headless [--frames N] [--data-dir D] [--link URL] [--autoplay] [--touch SCRIPT] "
+                                  "[--sandbox] [--sandbox-add CODE,...]"};
     return spec;
 }
 
@@ -78,6 +100,17 @@ int RunHeadless(const CommandLine& cmd) {
         touch = std::move(script.Value());
     }
 
+    // --sandbox: the sandbox opens once the first level is ready (its stored board comes back);
+    // --sandbox-add CODE,...: then these catalogue pieces are added at their free places.
+    std::optional<Solvane::SandboxEntry> sandbox;
+    if (std::optional<std::string> list = args->Value("--sandbox-add")) {
+        auto codes = SandboxCodes(*list);
+        if (!codes) return BadInput("--headless", codes.Error());
+        sandbox.emplace(std::move(codes.Value()));
+    } else if (args->Has("--sandbox")) {
+        sandbox.emplace(std::vector<std::string>{});
+    }
+
     if (std::optional<std::string> failed = PrepareRun(cmd)) return BadInput(*failed);
 
     // The game's flow without a window; --autoplay stands in for the player and the screens.
@@ -97,17 +130,23 @@ int RunHeadless(const CommandLine& cmd) {
     std::signal(SIGTERM, &OnQuitSignal);
     for (int n = 0; n < limit && !run.HasQuit() && !gQuitSignal; ++n) {
         if (touch) touch->Tick();
+        if (sandbox) sandbox->Tick();
         run.Step();
         pace();
     }
     run.Quit("headless", pace);
     // Where the run left the game: the active set and level, and the levels won so far.
     const auto* infra = Zantic::Zanlib::InfraState::Instance;
+    std::string sandboxPart;
+    if (sandbox)
+        sandboxPart = ",\"sandbox\":{\"entered\":" + std::string(sandbox->Entered() ? "true" : "false") +
+                      ",\"entered_frame\":" + std::to_string(sandbox->EnteredFrame()) +
+                      ",\"pieces\":" + std::to_string(Solvane::SandboxPieceCount()) + "}";
     std::printf("{\"frames\":%lld,\"first_frame_s\":%.6f,\"beacons_queued\":%d,\"level_set\":%d,\"level\":%d,"
-                "\"levels_won\":%d}\n",
+                "\"levels_won\":%d%s}\n",
                 static_cast<long long>(engine::Time::FrameCount()), firstFrameSeconds,
                 Zantic::Zanlib::BeaconSender::QueuedCount(), infra ? infra->ActiveLevelSetNum.Value() : 0,
-                infra ? infra->ActiveLevelSetLevelNum.Value() : 0, infra ? infra->WinLevelCount.Value() : 0);
+                infra ? infra->ActiveLevelSetLevelNum.Value() : 0, infra ? infra->WinLevelCount.Value() : 0, sandboxPart.c_str());
     return kExitOk;
 }
 

@@ -41,6 +41,7 @@ void PrintUsage(std::FILE* to) {
                  "  solvane trace LEVEL_FILE [--frames N]          print the beams and collectors as JSON\n"
                  "  solvane screenshot LEVEL_FILE OUT.png [--frames N]  render a level to PNG\n"
                  "  solvane --headless [--frames N] [--data-dir D] [--link URL] [--autoplay]  play without a window\n"
+                 "      [--touch SCRIPT] [--sandbox] [--sandbox-add CODE,...]  scripted fingers; the sandbox\n"
                  "  solvane --demo clickme [--frames N] [--data-dir D]  the template systems' demonstration in a window\n"
                  "  solvane --help | --version\n"
                  "every command also takes --verbose (every log line on stderr)\n",

@@ -202,6 +202,11 @@ void Game::SetInteractive(bool interactive) {
     if (!levelIsReady_ && loader_ && loader_->LevelLoaded()) LevelReadyToPlay();
 }
 
+void Game::LeavePlayground() {
+    if (playgroundMode_ && ExitPlaygroundMode) ExitPlaygroundMode();
+    playgroundMode_ = false;
+}
+
 void Game::ResetLevelFlags() {
     levelIsReady_ = false;
     SetLevelStarted(false);
@@ -470,7 +475,7 @@ engine::Task<void> Game::LoadLevelInner(int levelNum, std::optional<LevelSetID> 
 engine::Task<void> Game::LoadLevelUnqueued(int levelNum, std::optional<LevelSetID> levelSet, bool levelStartsReady) {
     std::exception_ptr failure;
     try {
-        playgroundMode_ = false;
+        LeavePlayground();
         co_await LoadLevelInner(levelNum, std::move(levelSet), levelStartsReady);
     } catch (...) {
         failure = std::current_exception();
@@ -498,7 +503,7 @@ engine::Task<bool> Game::OpenCustomBoard(std::string levelFile) {
         ZanticAnalytics::Exception("shared_levels.deserialize_err", e);
         co_return false;
     }
-    playgroundMode_ = false;
+    LeavePlayground();
     co_await CloseLevel();
     ResetLevelFlags();
     std::optional<std::vector<engine::SceneObject*>> pieces = Serializer().ApplyLevel(levelFile, true, true);
@@ -523,7 +528,7 @@ engine::Task<bool> Game::LoadLevelByName(std::string levelName) {
     }
     std::exception_ptr failure;
     try {
-        playgroundMode_ = false;
+        LeavePlayground();
         co_await CloseLevel();
         ResetLevelFlags();
         co_await loader_->LoadAdditive(levelName);

@@ -26,6 +26,7 @@
 
 #include "engine/async/Task.h"
 #include "engine/core/Event.h"
+#include "engine/core/Object.h"
 
 #include <filesystem>
 #include <functional>
@@ -78,9 +79,15 @@ public:
     bool isPreloadedLevel = false;      // the level in play was in memory when the game started
     int win_count = 0;                  // wins of the level since it became ready
     int lose_count = 0;                 // losses of the level since it became ready
-    // The level's own pieces set aside while the sandbox is open (none otherwise).
-    std::vector<engine::SceneObject*> LevelGameElements;
-    std::vector<engine::SceneObject*> PlaygroundGameElements;
+    // The level's own pieces set aside while the sandbox is open (none otherwise), and the
+    // sandbox's pieces in order of creation; weak, so pieces destroyed elsewhere read null.
+    std::vector<engine::Ref<engine::SceneObject>> LevelGameElements;
+    std::vector<engine::Ref<engine::SceneObject>> PlaygroundGameElements;
+    // Sandbox mode on or off (the sandbox, game/sandbox, drives it).
+    void SetPlaygroundMode(bool on) { playgroundMode_ = on; }
+    // Run by every level move that leaves an open sandbox, before the board closes: the sandbox
+    // sets its pieces aside (installed by the sandbox; none leaves them to the close).
+    static inline std::function<void()> ExitPlaygroundMode;
 
     // ---- Derived ----
     bool IsFirstLevel() const;          // the loader's LevelNum is 0
@@ -223,6 +230,8 @@ private:
     void SetInteractiveFlag(bool value);
     void SetWinLoseScreenVisible(bool value);
     void SetLevelStarted(bool value);
+    // Leaves an open sandbox before a level move closes the board.
+    void LeavePlayground();
     void HandleDebugKeys();
 
     LevelLoader* loader_ = nullptr;           // the scene's loader
