@@ -1,5 +1,8 @@
 #include "game/screens/GameHud.h"
 
+#include "game/board/DragableWithRuler.h"
+#include "game/sandbox/Playground.h"
+
 #include "game/board/Config.h"
 #include "game/board/GameState.h"
 #include "game/flow/Game.h"
@@ -40,6 +43,8 @@ void GameHud::SingletonAwake() {
     Bind(MenuBtn, &GameHud::MenuClick);
     Bind(RestartBtn, &GameHud::RestartClick);
     Bind(ExitSandboxBtn, &GameHud::ExitSandboxBackToLevelClick);
+    Bind(PGAddItemBtn, &GameHud::AddPGItem);
+    Bind(PGTrashBtn, &GameHud::PGTrashClick);
     engine::Ref<GameHud> self(this);
     if (auto* b = EditLevelBtn.Get() ? EditLevelBtn.Get()->GetComponent<engine::ui::Button>() : nullptr)
         b->onClick.Subscribe([self] {
@@ -51,6 +56,12 @@ void GameHud::SingletonAwake() {
         b->onClick.Subscribe([self] {
             if (!self) return;
             engine::Task<void> t = self->SandboxBtnClick();
+            (void)t;
+        });
+    if (auto* b = PGColorBtn.Get() ? PGColorBtn.Get()->GetComponent<engine::ui::Button>() : nullptr)
+        b->onClick.Subscribe([self] {
+            if (!self) return;
+            engine::Task<void> t = self->ColorPickerClick();
             (void)t;
         });
     if (engine::ui::EventSystem* events = engine::ui::EventSystem::Current())
@@ -223,7 +234,8 @@ engine::Task<void> GameHud::EditLevelClick() {
             "to the levels.");
         state->EditLevelNoticeGiven.SetValue(true);
     }
-    engine::Log::Warning("screens: the sandbox is not part of this game yet; the level stays as it is");
+    co_await Playground::Ensure().EditCurrentLevel();
+    if (UIManager* ui = UIManager::Get()) ui->GameHudActive(true);
 }
 
 engine::Task<void> GameHud::SandboxBtnClick() {
@@ -231,7 +243,30 @@ engine::Task<void> GameHud::SandboxBtnClick() {
 }
 
 void GameHud::ExitSandboxBackToLevelClick() {
+    Playground::Ensure().BackFromPlaygroundToLevel();
     if (UIManager* ui = UIManager::Get()) ui->GameHudActive(true);
+}
+
+void GameHud::AddPGItem() {
+    if (UIManager* ui = UIManager::Get()) ui->PlaygroundItemChooserOpen();
+}
+
+void GameHud::PGTrashClick() {
+    engine::Task<void> t = Playground::Ensure().PGTrash(nullptr);
+    (void)t;  // nobody waits for the trash
+}
+
+engine::Task<void> GameHud::ColorPickerClick() {
+    UIManager* ui = UIManager::Get();
+    if (!ui || !Solvane::DragableWithRuler::lastSelected.Get()) co_return;
+    engine::Ref<Solvane::DragableWithRuler> piece = Solvane::DragableWithRuler::lastSelected;
+    std::optional<int> colour = co_await ui->TryPickColorAsync();
+    if (!colour || !piece) co_return;
+    try {
+        Playground::Ensure().ApplyColorChange(static_cast<ColorID>(*colour), &piece->Owner());
+    } catch (const std::exception& e) {
+        engine::Log::Warning(std::string("screens: the colour was not applied: ") + e.what());
+    }
 }
 
 void GameHud::OnTap(int tapCount) {

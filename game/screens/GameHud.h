@@ -72,6 +72,10 @@ public:
     engine::Task<void> EditLevelClick();
     engine::Task<void> SandboxBtnClick();
     void ExitSandboxBackToLevelClick();
+    // The sandbox's buttons: the item chooser, trashing the selected piece, its colour by the ring.
+    void AddPGItem();
+    void PGTrashClick();
+    engine::Task<void> ColorPickerClick();
     // The record-mode triple tap (the UI's tap notice with its count).
     void OnTap(int tapCount);
 

@@ -6,10 +6,17 @@
 #include "game/flow/LevelLoader.h"
 #include "game/flow/StarsSystem.h"
 #include "game/flow/Z.h"
+#include "game/board/DragableWithRuler.h"
+#include "game/board/LightSource.h"
+#include "game/look/Lines2Renderer.h"
+#include "game/sandbox/Playground.h"
+#include "game/screens/GameHud.h"
+#include "game/screens/PGItemChooser.h"
 #include "game/screens/PanelInterfaces.h"
 #include "game/screens/StartupScreens.h"
 
 #include "framework/ads/IAdsFacade.h"
+#include "framework/analytics/ZanticAnalytics.h"
 #include "framework/boot/GameCentral.h"
 #include "framework/device/AudioSystem.h"
 #include "framework/state/InfraState.h"
@@ -197,6 +204,7 @@ std::string UIManager::ActivePanels() const {
 void UIManager::SingletonAwake() {
     if (engine::DeviceInfo::Get().platform == engine::RuntimePlatform::IPhone) platform = ScreenPlatform::IPhone;
     ScreenManager::Install(this);
+    InstallSandboxHooks();
 }
 
 void UIManager::OnDestroy() {
@@ -400,8 +408,19 @@ void UIManager::NewLevelSetClicked(LevelSetID levelSet) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Sandbox and colours (the sandbox itself is not part of the game yet: its entry is logged)
+// Sandbox and colours
 // ---------------------------------------------------------------------------------------------
+
+void UIManager::InstallSandboxHooks() {
+    engine::Ref<UIManager> self(this);
+    Playground::PickColor = [self]() -> engine::Task<std::optional<int>> {
+        if (!self) return engine::Task<std::optional<int>>::FromResult(std::nullopt);
+        return self->TryPickColorAsync();
+    };
+    Playground::ElementsUpdated = [] {
+        if (GameHud* hud = GameHud::Instance.Get()) hud->PGElementsUpdated();
+    };
+}
 
 engine::Task<bool> UIManager::SandboxClickedFromNewLevelSets() {
     Game* g = Game::instance.Get();
@@ -419,19 +438,48 @@ engine::Task<bool> UIManager::SandboxClickedFromNewLevelSets() {
 
 void UIManager::StartPlaygroundMode() {
     CloseMainMenu();
-    engine::Log::Warning("screens: the sandbox is not part of this game yet; staying on the level");
-    GameHudActive(true);
+    engine::Ref<UIManager> self(this);
+    auto enter = [](engine::Ref<UIManager> me) -> engine::Task<void> {
+        try {
+            co_await Playground::Ensure().EnterPlaygroundMode(false);
+        } catch (const std::exception& e) {
+            engine::Log::Error(std::string("screens: the sandbox did not open: ") + e.what());
+        }
+        if (me) me->GameHudActive(true);
+    };
+    engine::Task<void> t = enter(self);
+    (void)t;  // the menu does not wait for the sandbox
 }
 
 void UIManager::PlaygroundItemChooserOpen() {
-    engine::Log::Warning("screens: the sandbox item chooser is not part of this game yet");
+    Zantic::Zanlib::ZanticAnalytics::Info("special.pg_items_open");
+    GameHudActive(false);
+    if (Lines2Renderer* lines = Lines2Renderer::Instance.Get()) {
+        lines->active = false;
+        lines->Clear();
+    }
+    Solvane::DragableWithRuler::Clear();
+    Playground::Ensure().HidePlaygroundGameElements();
+    if (Game* g = Game::instance.Get()) g->SetInteractive(false);
+    SetActive(PGItemChooserCanvas, true);
+    PreviewsRoot().SetActive(true);
 }
 
 void UIManager::PlaygroundItemChooserClosed(bool sendBeacon) {
-    (void)sendBeacon;
+    if (sendBeacon) Zantic::Zanlib::ZanticAnalytics::Info("special.pg_items_close");
     GameHudActive(true);
     SetActive(PGItemChooserCanvas, false);
+    PreviewsRoot().SetActive(false);
+    if (Lines2Renderer* lines = Lines2Renderer::Instance.Get()) lines->active = true;
+    LightSource::SetDirty();
+    Playground::Ensure().UnhidePlaygroundGameElements();
     if (Game* g = Game::instance.Get()) g->SetInteractive(true);
+}
+
+void UIManager::PGItemClicked(const PlaygroundItem& item) {
+    PlaygroundItemChooserClosed(false);
+    engine::Task<engine::SceneObject*> add = Playground::Ensure().PGCreatePlaygroundElement(item);
+    (void)add;  // nobody waits for the new piece
 }
 
 engine::Task<std::optional<int>> UIManager::TryPickColorAsync() {

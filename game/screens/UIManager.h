@@ -39,6 +39,7 @@ class SceneObject;
 namespace Solvane {
 
 class Game;
+struct PlaygroundItem;
 
 // Which platform rules the screens follow: the overlay fades exist only on iPhone and in the
 // authoring editor; the intro inside the editor follows IntroInEditor.
@@ -146,6 +147,8 @@ public:
     void PlaygroundItemChooserOpen();
     void PlaygroundItemChooserClosed(bool sendBeacon);
     engine::Task<std::optional<int>> TryPickColorAsync();
+    // A chooser tile: the chooser closes (without its close event) and the piece is added.
+    void PGItemClicked(const PlaygroundItem& item);
 
     // ---- Windows ----
     void NEW_ShowSettings();
@@ -184,6 +187,8 @@ private:
     static bool WinIsNew();
     void Banner(const char* source, const char* during);
     void AutoplayStep();
+    // The sandbox's colour ring and HUD refresh go through this manager.
+    void InstallSandboxHooks();
 
     std::string lastActive_;               // panels logged last
     std::function<void()> endRecordSub_;   // ends the RecordMovements subscription
