@@ -22,6 +22,7 @@
 #include "engine/core/SceneLoader.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
+#include "engine/input/Selectable.h"
 #include "engine/platform/NativeAlert.h"
 #include "engine/tween/Tweens.h"
 
@@ -44,6 +45,22 @@ std::vector<engine::SceneObject*> Live(const std::vector<engine::Ref<engine::Sce
     for (const auto& ref : list)
         if (engine::SceneObject* o = ref.Get(); o && !o->IsDestroying()) out.push_back(o);
     return out;
+}
+
+// Radius of the touch area given to sandbox pieces whose template has none (orbs, sources, walls:
+// fixed in levels, movable here).
+constexpr float kSandboxTouchRadius = 0.8f;
+
+// Makes a sandbox piece movable now, with a touch area if its template has none.
+void MakeMovable(engine::SceneObject& piece) {
+    for (DragableWithRuler* d : piece.GetComponentsInChildren<DragableWithRuler>(true)) {
+        if (!d->Owner().GetComponent<engine::input::Selectable>()) {
+            auto& touch = d->Owner().AddComponent<engine::input::Selectable>();
+            touch.Shape = engine::input::Selectable::PickShape::Circle;
+            touch.Radius = kSandboxTouchRadius;
+        }
+        d->SetInteractiveNow(true);
+    }
 }
 
 void Hide(const std::vector<engine::Ref<engine::SceneObject>>& list) {
@@ -124,7 +141,7 @@ engine::Task<void> Playground::EnterPlaygroundMode(bool copyCurrentGameElements)
         std::map<const Portal*, Portal*> portalCopies;  // level portal -> its copy
         for (engine::SceneObject* piece : Live(g->LevelGameElements)) {
             engine::SceneObject& copy = CopyPiece(*piece);
-            if (DragableWithRuler* d = DragableOf(copy)) d->SetInteractiveNow(true);
+            MakeMovable(copy);
             g->PlaygroundGameElements.emplace_back(&copy);
             levelToCopy_[piece] = engine::Ref<engine::SceneObject>(&copy);
             // A pair of portals stays a pair: the copies link to each other, not to the level's.
@@ -259,7 +276,7 @@ engine::Task<engine::SceneObject*> Playground::PGCreatePlaygroundElement(const P
 }
 
 void Playground::Finish(engine::SceneObject& piece) {
-    for (DragableWithRuler* d : piece.GetComponentsInChildren<DragableWithRuler>(true)) d->SetInteractiveNow(true);
+    MakeMovable(piece);
     LightSource::SetDirty();
     if (ElementsUpdated) ElementsUpdated();
 }
@@ -353,7 +370,7 @@ void Playground::UnhideLevelGameElements() {
 void Playground::UnhidePlaygroundGameElements() {
     for (engine::SceneObject* o : Pieces()) {
         o->SetActive(true);
-        if (DragableWithRuler* d = DragableOf(*o)) d->SetInteractiveNow(true);
+        MakeMovable(*o);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "game/screens/GameScreens.h"
 
 #include "game/flow/GameScene.h"
+#include "game/screens/PGItemChooser.h"
 #include "game/screens/PrivacyNoticeCanvas.h"
 #include "game/screens/ScreenSprites.h"
 #include "game/screens/UIManager.h"
@@ -70,6 +71,7 @@ void RegisterGameScreens() {
         .Field("autoplay", &UIManager::autoplay);
     RegisterScreenTypes();
     RegisterOlderScreens();
+    RegisterSandboxScreenTypes();
 }
 
 UIManager& BuildGameScreens(engine::World& world, engine::Scene& scene) {

@@ -10,14 +10,18 @@
 #include "game/flow/Game.h"
 #include "game/level/LevelSerializer.h"
 #include "game/look/Lines2Renderer.h"
+#include "game/look/LevelView.h"
 #include "game/look/LookComponents.h"
 #include "game/look/MeshRenderer.h"
 #include "game/look/Star.h"
 #include "game/sandbox/PlaygroundItems.h"
+#include "game/screens/ColorPicker.h"
+#include "game/screens/RVNoAdsCanvas.h"
 #include "game/screens/UIManager.h"
 
 #include "framework/state/InfraState.h"
 
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneLoader.h"
 #include "engine/core/SceneObject.h"
@@ -192,7 +196,12 @@ void PGItemUI::Paint(engine::Renderer& renderer) {
     const engine::Vec3 at = preview->GetTransform().Position();
     cam.position = {at.x, at.y, -10};
     if (!renderer.SetTarget(&texture_).ok) return;
-    renderer.Clear({0, 0, 0, 0});
+    // An opaque ground, the tile's own colour: beams and glows add light, which a transparent
+    // texture would lose when the tile draws it.
+    engine::Color ground = LevelView::kBackground;
+    if (auto* tileImage = Owner().GetComponent<engine::ui::Image>()) ground = tileImage->color;
+    ground.a = 1;
+    renderer.Clear(ground);
     list.Render(renderer, cam);
     (void)renderer.SetTarget(nullptr);  // back to the output, which always takes it
 }
@@ -281,6 +290,8 @@ void PlaygroundItemChooserCanvas::BuildRows() {
         row->PGItems = group.get();
         row->scale = group->scale;
         row->UpdateFromPGItems();
+        // A group with nothing to offer here (developer pieces only) shows no empty row.
+        if (row->Tiles().empty()) rowObject.SetActive(false);
     }
 }
 
@@ -290,6 +301,46 @@ std::vector<PGItemsUI*> PlaygroundItemChooserCanvas::Rows() const {
         for (engine::SceneObject* child : content->Children())
             if (auto* row = child->GetComponent<PGItemsUI>(); row && child->ActiveSelf()) out.push_back(row);
     return out;
+}
+
+} // namespace Solvane
+
+// ---------------------------------------------------------------------------------------------
+// Registration
+// ---------------------------------------------------------------------------------------------
+
+namespace Solvane {
+
+void RegisterSandboxScreenTypes() {
+    AddColorRingSprites(8);
+    auto& r = engine::ComponentRegistry::Instance();
+    if (r.Find<PGItemUI>()) return;
+    r.Register<PGItemUI>("PGItemUI")
+        .Field("NameText", &PGItemUI::NameText)
+        .Field("PreviewHolder", &PGItemUI::PreviewHolder)
+        .Field("Border", &PGItemUI::Border)
+        .Field("previewSpan", &PGItemUI::previewSpan);
+    r.Register<PGItemsUI>("PGItemsUI")
+        .Field("PGItemUITemplate", &PGItemsUI::PGItemUITemplate)
+        .Field("NameText", &PGItemsUI::NameText)
+        .Field("ItemHolder", &PGItemsUI::ItemHolder)
+        .Field("Border", &PGItemsUI::Border)
+        .Field("Underline", &PGItemsUI::Underline)
+        .Field("scale", &PGItemsUI::scale)
+        .Field("Reverse", &PGItemsUI::Reverse);
+    r.Register<PlaygroundItemChooserCanvas>("PlaygroundItemChooserCanvas")
+        .Field("Content", &PlaygroundItemChooserCanvas::Content)
+        .Field("RowTemplate", &PlaygroundItemChooserCanvas::RowTemplate)
+        .Field("CloseButton", &PlaygroundItemChooserCanvas::CloseButton);
+    r.Register<ColorSliceUI>("ColorSliceUI").Field("ColorId", &ColorSliceUI::ColorId).Field("Image", &ColorSliceUI::Image);
+    r.Register<ColorPicker>("ColorPicker")
+        .Field("Circle", &ColorPicker::Circle)
+        .Field("CloseButton", &ColorPicker::CloseButton)
+        .Field("MinClickDistance", &ColorPicker::MinClickDistance)
+        .Field("MaxClickDistance", &ColorPicker::MaxClickDistance);
+    r.Register<RVNoAdsCanvas>("RVNoAdsCanvas")
+        .Field("WatchButton", &RVNoAdsCanvas::WatchButton)
+        .Field("NoThanksButton", &RVNoAdsCanvas::NoThanksButton);
 }
 
 } // namespace Solvane

@@ -48,7 +48,7 @@ public:
     std::vector<engine::Ref<Glass>> GlassToUpdate;     // glass whose mesh is not built yet
     bool linesFound = false;                           // a source has drawn its segment
     // World units shown across the preview's texture.
-    float previewSpan = 3.0f;
+    float previewSpan = 2.4f;
     // Pixels of the preview's texture side.
     static constexpr int kPreviewPixels = 128;
 
@@ -116,4 +116,10 @@ private:
 // The world object under which previews are built (made on first use, kept across loads).
 engine::SceneObject& PreviewsRoot();
 
+} // namespace Solvane
+
+namespace Solvane {
+// Registers the sandbox's screen types (chooser, tiles, rows, colour ring, slices, no-ads offer)
+// and draws the ring's slice pictures; idempotent.
+void RegisterSandboxScreenTypes();
 } // namespace Solvane

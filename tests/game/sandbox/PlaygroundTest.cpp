@@ -13,6 +13,8 @@
 #include "game/sandbox/Playground.h"
 #include "game/sandbox/PlaygroundItems.h"
 
+#include "engine/input/Selectable.h"
+
 #include <cmath>
 
 namespace sandboxtest {
@@ -83,6 +85,7 @@ TEST_F(PlaygroundTest, PiecesGetSerialNamesAndFreePlaces) {
         auto* d = piece->GetComponentInChildren<Solvane::DragableWithRuler>(true);
         ASSERT_NE(d, nullptr);
         EXPECT_TRUE(d->IsInteractiveNow()) << "sandbox pieces move, whatever the template says";
+        EXPECT_NE(piece->GetComponent<engine::input::Selectable>(), nullptr) << piece->Name() << " cannot be touched";
     }
     EXPECT_EQ(Live(Game().PlaygroundGameElements), 6);
     EXPECT_EQ(Add("no_such_piece"), nullptr);
