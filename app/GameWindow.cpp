@@ -11,6 +11,7 @@
 #include "game/menus/MenuScreens.h"
 #include "game/look/LevelView.h"
 #include "game/screens/GameScreens.h"
+#include "game/screens/PGItemChooser.h"
 #include "game/screens/UIManager.h"
 #include "game/screens/WindowUI.h"
 
@@ -109,6 +110,7 @@ void Render(engine::Renderer& renderer, engine::ui::UIRenderer& ui, engine::Worl
             Solvane::StandInScreens* screens) {
     Solvane::RenderLevelScene(renderer, world);
     if (font && screens) renderer.DrawText(*font, screens->StatusLine(), {12, 12}, engine::Color{0.85f, 0.88f, 0.95f, 1});
+    Solvane::PGItemUI::PaintPreviews(renderer);  // the item chooser's previews, into their tiles' textures
     ui.Draw(world);
 }
 
