@@ -6,6 +6,7 @@
 #include "game/board/Glass.h"
 #include "game/board/LightAffectors.h"
 #include "game/board/LightSource.h"
+#include "game/board/Spawner.h"
 #include "game/board/Switches.h"
 #include "game/flow/Game.h"
 #include "game/level/LevelSerializer.h"
@@ -113,6 +114,7 @@ void PGItemUI::UpdateFromItem(float scale) {
     }
     for (BlackHole* c : piece->GetComponents<BlackHole>()) engine::DestroyImmediate(c);
     for (Door* c : piece->GetComponents<Door>()) engine::DestroyImmediate(c);
+    for (Spawner* c : piece->GetComponents<Spawner>()) engine::DestroyImmediate(c);
     RemoveAll<Portal>(*piece);
     RemoveAll<Collider2D>(*piece);
     for (Glass* glass : piece->GetComponentsInChildren<Glass>(true)) GlassToUpdate.emplace_back(glass);

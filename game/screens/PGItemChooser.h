@@ -5,7 +5,7 @@
 // clones RowTemplate under Content, each tile its row's PGItemUITemplate under the row's
 // ItemHolder. A tile's preview is the piece's template built in the world, far from the board
 // (under "PGPreviews", active only while the chooser is), and made inert: no draggable, collider,
-// star, black hole, door or portal, so it never acts in the game. A light source traces one
+// star, black hole, door, spawner or portal, so it never acts in the game. A light source traces one
 // straight segment of the item's maxDist; once it has drawn one, the segment is frozen into a
 // display object under the source and the source removed. Each frame the window draws every shown
 // tile's preview into the tile's render texture (PaintPreviews), which the tile's RawImage shows.

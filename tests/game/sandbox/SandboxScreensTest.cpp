@@ -15,16 +15,19 @@
 #include "game/screens/ColorPicker.h"
 #include "game/screens/GameHud.h"
 #include "game/screens/PGItemChooser.h"
+#include "game/screens/RVNoAdsCanvas.h"
 
 #include "engine/render/Image.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Selectable.h"
 #include "engine/ui/UIInput.h"
 #include "engine/ui/UIRenderer.h"
 
 #include <cstdlib>
 #include <filesystem>
+#include <array>
 #include <numbers>
 
 namespace sandboxtest {
@@ -204,6 +207,77 @@ TEST_F(SandboxScreensTest, ATileAddsItsPieceAndAnOrbAsksForItsColour) {
     // Trash takes the selected piece.
     Tap(CentreOf(*hud.PGTrashBtn.Get()), 4);
     EXPECT_EQ(Playground::Ensure().Pieces().size(), 1u);
+}
+
+TEST_F(SandboxScreensTest, TheNoAdsOfferAnswersWatchAndNoThanks) {
+    auto& offer = *Panel("RVNoAdsCanvas").GetComponent<Solvane::RVNoAdsCanvas>();
+    for (bool watch : {true, false}) {
+        auto answer = UI().ShowRVNoAdsCanvas();
+        Step(20);  // its entrance
+        ASSERT_TRUE(Shown("RVNoAdsCanvas"));
+        Tap(CentreOf(watch ? offer.WatchButton->Owner() : offer.NoThanksButton->Owner()), 3);
+        ASSERT_TRUE(Await(answer, 120));
+        EXPECT_EQ(answer.Result(), watch);
+        Step(20);  // its exit
+        EXPECT_FALSE(Shown("RVNoAdsCanvas"));
+    }
+}
+
+// Pictures of the sandbox, its chooser and its ring (written under SOLVANE_SCREENS_DIR when set):
+// the ring's slices show the palette, the board its pieces.
+TEST_F(SandboxScreensTest, PicturesOfTheSandboxChooserAndRing) {
+    auto made = engine::Renderer::CreateOffscreen(540, 960);
+    ASSERT_TRUE(made.renderer) << made.error;
+    engine::ui::UIRenderer ui(*made.renderer);
+    auto frame = [&](const char* name) {
+        Solvane::RenderLevelScene(*made.renderer, engine::World::Current());
+        Solvane::PGItemUI::PaintPreviews(*made.renderer);
+        ui.Draw(engine::World::Current());
+        engine::Image image = made.renderer->ReadPixels();
+        if (const char* dir = std::getenv("SOLVANE_SCREENS_DIR"); dir && *dir) {
+            EXPECT_TRUE(engine::SavePng(image, (std::filesystem::path(dir) / name).string()).ok);
+        }
+        return image;
+    };
+    auto pixel = [](const engine::Image& im, int x, int yDown) {
+        const size_t at = (size_t(yDown) * size_t(im.width) + size_t(x)) * 4;
+        return std::array<int, 3>{im.rgba[at], im.rgba[at + 1], im.rgba[at + 2]};
+    };
+    // A small board: a source shining at a mirror, an orb beside them.
+    Playground& sandbox = Playground::Ensure();
+    for (const char* code : {"light_source", "mirror", "glass_prism"}) {
+        auto t = sandbox.AddByCode(code);
+        ASSERT_TRUE(Await(t));
+    }
+    auto orb = sandbox.AddByCode("orb");  // asks for its colour
+    Step(3);
+    ASSERT_TRUE(Shown("ColorPickerCanvas"));
+    Panel("ColorPickerCanvas").GetComponent<Solvane::ColorPicker>()->Close(0);
+    ASSERT_TRUE(Await(orb));
+    Step(20);
+    const engine::Image board = frame("sandbox.png");
+    const auto centre = pixel(board, 270, 480);  // the source at the board's origin
+    EXPECT_GT(centre[0], 120) << "the red source is drawn at the board's centre";
+
+    OpenChooser();
+    (void)frame("sandbox_chooser.png");
+    Chooser().Close();
+    Step(2);
+
+    auto pick = UI().TryPickColorAsync();
+    Step(20);
+    const engine::Image ring = frame("color_ring.png");
+    for (int slice : {0, 2, 4, 6}) {
+        const float a = float(slice * 45 + 22) * std::numbers::pi_v<float> / 180.0f;
+        const auto p = pixel(ring, int(270 + 160 * std::sin(a)), int(480 - 160 * std::cos(a)));
+        const engine::Color want = Solvane::Colors::GetByID(slice);
+        EXPECT_NEAR(p[0], want.r * 255, 40) << "slice " << slice;
+        EXPECT_NEAR(p[1], want.g * 255, 40) << "slice " << slice;
+        EXPECT_NEAR(p[2], want.b * 255, 40) << "slice " << slice;
+    }
+    Panel("ColorPickerCanvas").GetComponent<Solvane::ColorPicker>()->Close();
+    ASSERT_TRUE(Await(pick));
+    EXPECT_FALSE(pick.Result().has_value());
 }
 
 } // namespace sandboxtest
