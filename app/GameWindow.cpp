@@ -139,6 +139,10 @@ int RunGameWindow(const CommandLine& cmd) {
     engine::FontResult font = engine::Font::OpenDefault(15);
 
     Solvane::UseGameScreens();  // the game's screens in place of the stand-in
+    // The menus' sandbox tile enters the sandbox through the screen manager.
+    Solvane::MenuScreens::StartPlaygroundMode = [] {
+        if (Solvane::UIManager* ui = Solvane::UIManager::Find()) ui->StartPlaygroundMode();
+    };
     Solvane::GameProgram run({.autoplay = cmd.Has("--autoplay"),
                               .openAudioDevice = true,
                               .windowUI = [] { (void)Solvane::BuildWindowUI(); }});

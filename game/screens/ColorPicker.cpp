@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <numbers>
 #include <string>
 
@@ -70,7 +71,10 @@ void AddColorRingSprites(int sliceCount) {
     using engine::ui::SpriteLibrary;
     if (sliceCount <= 0) return;
     const std::string stem = "color_slice_" + std::to_string(sliceCount) + "_";
-    if (SpriteLibrary::Find(stem + "0")) return;
+    // Once per library (a cleared library is drawn again); asking the library by name would look
+    // for a file first and warn that there is none.
+    static std::map<int, uint64_t> drawnAt;  // slice count -> the library's generation after drawing
+    if (auto it = drawnAt.find(sliceCount); it != drawnAt.end() && it->second == SpriteLibrary::Generation()) return;
     constexpr int kSize = 192;
     for (int i = 0; i < sliceCount; ++i) {
         engine::ui::Sprite s;
@@ -94,6 +98,7 @@ void AddColorRingSprites(int sliceCount) {
             }
         SpriteLibrary::Add(std::move(s));
     }
+    drawnAt[sliceCount] = SpriteLibrary::Generation();
 }
 
 // ---------------------------------------------------------------------------------------------

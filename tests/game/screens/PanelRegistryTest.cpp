@@ -29,12 +29,13 @@ TEST_F(ScreensFixture, ShowAndHideByNameAndTheActiveSetIsListedInOrder) {
     EXPECT_EQ(UI().ActivePanels().find("NewLoseCanvas"), std::string::npos);
 }
 
-// The no-ads offer is asked for on the way to the next level; until its layout ships the panel is
-// a placeholder without a window, and the offer must be declined, not thrown into that move.
+// The no-ads offer is asked for on the way to the next level; a panel without its window (a
+// layout that lost it) must decline the offer, not throw into that move. The shipped offer itself
+// is tested with the sandbox's screens.
 TEST_F(ScreensFixture, TheNoAdsOfferWithoutItsWindowIsDeclined) {
     ASSERT_NE(UI().Panel("RVNoAdsCanvas"), nullptr);
-    ASSERT_EQ(UI().Panel("RVNoAdsCanvas")->GetComponent<Zantic::Zanlib::ZWindow>(), nullptr)
-        << "the offer's window ships now: test the offer itself instead";
+    for (auto* window : UI().Panel("RVNoAdsCanvas")->GetComponents<Zantic::Zanlib::ZWindow>()) engine::DestroyImmediate(window);
+    ASSERT_EQ(UI().Panel("RVNoAdsCanvas")->GetComponent<Zantic::Zanlib::ZWindow>(), nullptr);
     engine::Task<bool> offer = UI().ShowRVNoAdsCanvas();
     ASSERT_TRUE(offer.IsCompleted());
     EXPECT_FALSE(offer.Result());
