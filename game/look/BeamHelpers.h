@@ -12,7 +12,7 @@
 #include <vector>
 
 namespace engine {
-class Camera;
+struct Camera;
 class Renderer;
 class SceneObject;
 class World;
