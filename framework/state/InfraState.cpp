@@ -38,6 +38,8 @@ InfraState::~InfraState() {
 // ---- Numbering ----------------------------------------------------------------------------
 
 namespace {
+// A stored count may hold any value, -1 included, so whether it was read is kept apart.
+bool gSessionNumberLoaded = false;
 int32_t gCurrentSessionNumber = -1;
 int32_t gCurrentRunNumber = -1;
 int64_t gStartUnixTimeMs = 0;
@@ -47,11 +49,16 @@ InfraState& Infra() {
     return *InfraState::Instance;
 }
 
+// Counts wrap as 32-bit, like every count of the state: a stored count at its limit is a
+// damaged or edited store, not a reason to overflow.
+int32_t Next(int32_t n) { return static_cast<int32_t>(static_cast<uint32_t>(n) + 1u); }
+
 void LoadSessionNumberIfNeeded() {
-    if (gCurrentSessionNumber != -1) return;
+    if (gSessionNumberLoaded) return;
     InfraState& s = Infra();
     gCurrentSessionNumber = s.SessionsSeen.Value();
-    s.SessionsSeen = gCurrentSessionNumber + 1;
+    gSessionNumberLoaded = true;
+    s.SessionsSeen = Next(gCurrentSessionNumber);
 }
 
 int32_t TakeAndAdvance(IntStateProperty& p) {
@@ -72,7 +79,7 @@ RunStartInfo InfraStateLogic::MarkRunStart(const std::string& appVersion, int64_
     if (!earliest || earliest->empty()) s.EarliestVersion = std::optional<std::string>(appVersion);
     if (s.FirstRunUnixTimeMs.Value() == 0) s.FirstRunUnixTimeMs = startUnixTimeMs;
     gCurrentRunNumber = s.RunsSeen.Value();
-    s.RunsSeen = static_cast<int32_t>(static_cast<uint32_t>(gCurrentRunNumber) + 1u);
+    s.RunsSeen = Next(gCurrentRunNumber);
     RunStartInfo info{InstallId(), s.EarliestVersion.Value().value_or(std::string()), gCurrentRunNumber};
     // A run killed early must not come back as a new install or the same run number.
     SaveNumbers();
@@ -97,8 +104,8 @@ int32_t InfraStateLogic::SessionNumber() {
 void InfraStateLogic::AdvanceSessionNumber() {
     ZAN_MAIN_THREAD_ONLY;
     LoadSessionNumberIfNeeded();
-    gCurrentSessionNumber = static_cast<int32_t>(static_cast<uint32_t>(gCurrentSessionNumber) + 1u);
-    Infra().SessionsSeen = static_cast<int32_t>(static_cast<uint32_t>(gCurrentSessionNumber) + 1u);
+    gCurrentSessionNumber = Next(gCurrentSessionNumber);
+    Infra().SessionsSeen = Next(gCurrentSessionNumber);
 }
 
 int32_t InfraStateLogic::GetRecordNumAndAdvance() {
@@ -111,6 +118,7 @@ int32_t InfraStateLogic::GetTransmitNumAndAdvance() {
 }
 
 void InfraStateLogic::ResetForNewRun() {
+    gSessionNumberLoaded = false;
     gCurrentSessionNumber = -1;
     gCurrentRunNumber = -1;
     gStartUnixTimeMs = 0;

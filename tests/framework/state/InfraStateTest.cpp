@@ -2,6 +2,7 @@
 #include "framework/state/InfraStateLogic.h"
 #include "tests/framework/state/StateTestSupport.h"
 
+#include <cstdint>
 #include <memory>
 
 using namespace Zantic::Zanlib;
@@ -135,6 +136,31 @@ TEST_F(InfraStateTest, RunStartValuesReachDiskAtOnce) {
     ASSERT_TRUE(onDisk.Open(dir_ / "prefs").persistent);
     EXPECT_EQ(onDisk.GetInt("records_sent"), 1);
     EXPECT_EQ(onDisk.GetInt("transmits_sent"), 1);
+}
+
+} // namespace
+
+namespace {
+
+// A stored count at any value of its type, as a damaged or edited store may hold it, numbers
+// the run on without overflow: the count read is the session number, the next one is stored,
+// and a second read gives the same number.
+TEST_F(InfraStateTest, StoredSessionCountAtTheEdgesOfItsTypeWraps) {
+    struct Case {
+        int32_t stored, next;
+    };
+    const Case cases[] = {
+        {INT32_MAX, INT32_MIN}, {-1, 0}, {-2, -1}, {INT32_MIN, INT32_MIN + 1}, {0, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        infra_->SessionsSeen = c.stored;
+        NewRun();
+        EXPECT_EQ(InfraStateLogic::SessionNumber(), c.stored);
+        EXPECT_EQ(InfraStateLogic::SessionNumber(), c.stored);
+        EXPECT_EQ(infra_->SessionsSeen.Value(), c.next);
+        InfraStateLogic::AdvanceSessionNumber();
+        EXPECT_EQ(InfraStateLogic::SessionNumber(), c.next);
+    }
 }
 
 } // namespace
