@@ -120,14 +120,26 @@ void ImGuiBridge::MouseButton(int button, bool down) {
     queue_.push_back({InputEvent::Button, 0, 0, button, down});
 }
 
-void ImGuiBridge::Key(int scancode, bool down) {
+void ImGuiBridge::Key(int scancode, bool down, std::optional<KeyModifiers> modifiers) {
     if (scancode <= 0 || scancode >= 512) return;
     if (down) keysHeld_.insert(scancode);
     else keysHeld_.erase(scancode);
-    queue_.push_back({InputEvent::Key, 0, 0, scancode, down});
+    InputEvent ev{InputEvent::Key, 0, 0, scancode, down};
+    ev.modifiers = modifiers.value_or(HeldModifiers());
+    queue_.push_back(std::move(ev));
 }
 
-void ImGuiBridge::Text(const std::string& utf8) { queue_.push_back({InputEvent::Text, 0, 0, 0, false, utf8}); }
+void ImGuiBridge::Text(const std::string& utf8) {
+    InputEvent ev{InputEvent::Text, 0, 0, 0, false, utf8};
+    ev.modifiers = HeldModifiers();
+    queue_.push_back(std::move(ev));
+}
+
+ImGuiBridge::KeyModifiers ImGuiBridge::HeldModifiers() const {
+    auto held = [this](int a, int b) { return KeyHeld(a) || KeyHeld(b); };
+    return {held(SDL_SCANCODE_LCTRL, SDL_SCANCODE_RCTRL), held(SDL_SCANCODE_LSHIFT, SDL_SCANCODE_RSHIFT),
+            held(SDL_SCANCODE_LALT, SDL_SCANCODE_RALT), held(SDL_SCANCODE_LGUI, SDL_SCANCODE_RGUI)};
+}
 
 bool ImGuiBridge::ProcessEvent(const SDL_Event& e) {
     switch (e.type) {
@@ -143,7 +155,14 @@ bool ImGuiBridge::ProcessEvent(const SDL_Event& e) {
     case SDL_MOUSEWHEEL: queue_.push_back({InputEvent::Wheel, float(e.wheel.x), float(e.wheel.y)}); break;
     case SDL_TEXTINPUT: Text(e.text.text); break;
     case SDL_KEYDOWN:
-    case SDL_KEYUP: Key(int(e.key.keysym.scancode), e.type == SDL_KEYDOWN); break;
+    case SDL_KEYUP: {
+        // The event's own modifier state: a shortcut sent to the window may come without any
+        // event of its modifier key, and its key change may be applied frames later.
+        const Uint16 mod = e.key.keysym.mod;
+        Key(int(e.key.keysym.scancode), e.type == SDL_KEYDOWN,
+            KeyModifiers{(mod & KMOD_CTRL) != 0, (mod & KMOD_SHIFT) != 0, (mod & KMOD_ALT) != 0, (mod & KMOD_GUI) != 0});
+        break;
+    }
     case SDL_FINGERDOWN: fingers_.insert(static_cast<long long>(e.tfinger.fingerId)); break;
     case SDL_FINGERUP: fingers_.erase(static_cast<long long>(e.tfinger.fingerId)); break;
     default: return false;
@@ -166,6 +185,7 @@ void ImGuiBridge::ApplyQueuedInput() {
     ImGuiIO& io = ImGui::GetIO();
     bool buttonChanged = false;
     std::set<int> keysChanged;
+    std::optional<KeyModifiers> frameModifiers;  // of the key changes applied in this frame
     while (!queue_.empty()) {
         InputEvent& ev = queue_.front();
         // After a button change the pointer stays put for the rest of the frame: a release must
@@ -174,24 +194,35 @@ void ImGuiBridge::ApplyQueuedInput() {
         if (ev.kind == InputEvent::Button) {
             buttonChanged = true;
             io.MouseDown[ev.code] = ev.down;
-        } else if (ev.kind == InputEvent::Key) {
-            if (!keysChanged.insert(ev.code).second) break;
-            io.KeysDown[ev.code] = ev.down;
+        } else if (ev.kind == InputEvent::Key || ev.kind == InputEvent::Text) {
+            // A frame sees one modifier state: a key change or text under other modifiers waits
+            // for the next frame (ImGui drops text typed under ctrl), as does a second change of
+            // the same key.
+            if (frameModifiers && *frameModifiers != ev.modifiers) break;
+            if (ev.kind == InputEvent::Key && !keysChanged.insert(ev.code).second) break;
+            frameModifiers = ev.modifiers;
+            io.KeyCtrl = ev.modifiers.ctrl;
+            io.KeyShift = ev.modifiers.shift;
+            io.KeyAlt = ev.modifiers.alt;
+            io.KeySuper = ev.modifiers.super;
+            if (ev.kind == InputEvent::Key) io.KeysDown[ev.code] = ev.down;
+            else io.AddInputCharactersUTF8(ev.text.c_str());
         } else if (ev.kind == InputEvent::Move) {
             io.MousePos = ImVec2(ev.x, ev.y);
         } else if (ev.kind == InputEvent::Wheel) {
             io.MouseWheelH += ev.x;
             io.MouseWheel += ev.y;
-        } else {
-            io.AddInputCharactersUTF8(ev.text.c_str());
         }
         queue_.pop_front();
     }
-    auto down = [&io](int a, int b) { return io.KeysDown[a] || io.KeysDown[b]; };
-    io.KeyCtrl = down(SDL_SCANCODE_LCTRL, SDL_SCANCODE_RCTRL);
-    io.KeyShift = down(SDL_SCANCODE_LSHIFT, SDL_SCANCODE_RSHIFT);
-    io.KeyAlt = down(SDL_SCANCODE_LALT, SDL_SCANCODE_RALT);
-    io.KeySuper = down(SDL_SCANCODE_LGUI, SDL_SCANCODE_RGUI);
+    // A frame without key changes or text sees the modifier keys held.
+    if (!frameModifiers) {
+        auto down = [&io](int a, int b) { return io.KeysDown[a] || io.KeysDown[b]; };
+        io.KeyCtrl = down(SDL_SCANCODE_LCTRL, SDL_SCANCODE_RCTRL);
+        io.KeyShift = down(SDL_SCANCODE_LSHIFT, SDL_SCANCODE_RSHIFT);
+        io.KeyAlt = down(SDL_SCANCODE_LALT, SDL_SCANCODE_RALT);
+        io.KeySuper = down(SDL_SCANCODE_LGUI, SDL_SCANCODE_RGUI);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

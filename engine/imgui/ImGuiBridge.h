@@ -28,6 +28,7 @@
 
 #include <deque>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -53,10 +54,17 @@ public:
     // Queues one window event; returns whether the GUI wanted it in the last frame (mouse over a
     // control or a field being edited).
     bool ProcessEvent(const SDL_Event& event);
+    // The modifier keys in force with a key event.
+    struct KeyModifiers {
+        bool ctrl = false, shift = false, alt = false, super = false;
+        bool operator==(const KeyModifiers&) const = default;
+    };
     // Input without SDL (tests, recordings): pointer position, a button, a key, typed text.
     void MouseMove(float x, float y);
     void MouseButton(int button, bool down);
-    void Key(int scancode, bool down);
+    // A key change; the modifiers in force with it are those held after it, unless given (SDL
+    // gives them with every key event, also when no event of the modifier key itself came).
+    void Key(int scancode, bool down, std::optional<KeyModifiers> modifiers = std::nullopt);
     void Text(const std::string& utf8);
     // Taps since the last call, in screen pixels.
     std::vector<Vec2> TakeTaps();
@@ -95,7 +103,9 @@ private:
         int code = 0;        // Button: 0 left, 1 right, 2 middle; Key: scancode
         bool down = false;
         std::string text;
+        KeyModifiers modifiers; // Key, Text: the modifiers in force with it
     };
+    KeyModifiers HeldModifiers() const;  // of the keys held now
     void ApplyQueuedInput();
     void Use() const;
     int NextCallId();

@@ -38,8 +38,9 @@ TEST_F(AdminConsoleWindowTest, TheGestureOpensTheConsoleAndATypedValueReachesThe
     // The root state's panel fills the body: 15 rows (14 properties, then "Show InfraState") of
     // (833.5 - 14 * 10) / 15 = 46.2 from y 96.5; win_delay is the 14th, its field the right half.
     ClickAt(390, 851, 1s);
-    // The field's text ("1.75") cleared key by key: one key change per frame reaches the console.
-    ASSERT_EQ(Xdo("key --window " + window_ + " --delay 120 End BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace"), 0);
+    // Select-all sent to the window: the modifier comes only in the key event's state, and the
+    // typing below replaces the field's text ("1.75").
+    ASSERT_EQ(Xdo("key --window " + window_ + " ctrl+a"), 0);
     std::this_thread::sleep_for(300ms);
     ASSERT_EQ(Xdo("type --window " + window_ + " --delay 120 '2,5x'"), 0);  // the filter keeps "25"
     std::this_thread::sleep_for(300ms);

@@ -9,6 +9,10 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 using namespace engine;
 
 namespace {
@@ -172,6 +176,66 @@ TEST_F(ImGuiBridgeTest, SdlEventsFeedTheSameInput) {
     EXPECT_EQ(clicks, 1);
     EXPECT_TRUE(gui_.KeyHeld(SDL_SCANCODE_GRAVE));
     EXPECT_EQ(gui_.FingersDown(), 0);
+}
+
+// Select-all then typing replaces a field's text, however the shortcut arrives within a frame:
+// as a window sends it (the key event alone, its modifier only in the event's state), or as key
+// events of the modifier and the letter, all before the next frame.
+TEST_F(ImGuiBridgeTest, SelectAllThenTypingReplacesTheFieldWhateverTheShortcutsEvents) {
+    auto sdlKey = [](ImGuiBridge& gui, SDL_Scancode code, bool down, Uint16 mod) {
+        SDL_Event e{};
+        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        e.key.keysym.scancode = code;
+        e.key.keysym.mod = mod;
+        (void)gui.ProcessEvent(e);
+    };
+    struct Case {
+        const char* name;
+        std::function<void(ImGuiBridge&)> selectAll;
+    };
+    const std::vector<Case> cases = {
+        {"the letter's events carry the modifier",
+         [&](ImGuiBridge& gui) {
+             sdlKey(gui, SDL_SCANCODE_A, true, KMOD_LCTRL);
+             sdlKey(gui, SDL_SCANCODE_A, false, KMOD_LCTRL);
+         }},
+        {"the modifier's own events around the letter",
+         [&](ImGuiBridge& gui) {
+             sdlKey(gui, SDL_SCANCODE_LCTRL, true, KMOD_LCTRL);
+             sdlKey(gui, SDL_SCANCODE_A, true, KMOD_LCTRL);
+             sdlKey(gui, SDL_SCANCODE_A, false, KMOD_LCTRL);
+             sdlKey(gui, SDL_SCANCODE_LCTRL, false, KMOD_NONE);
+         }},
+        {"keys without SDL",
+         [](ImGuiBridge& gui) {
+             gui.Key(SDL_SCANCODE_RCTRL, true);
+             gui.Key(SDL_SCANCODE_A, true);
+             gui.Key(SDL_SCANCODE_A, false);
+             gui.Key(SDL_SCANCODE_RCTRL, false);
+         }},
+    };
+    const GuiRect field{40, 400, 300, 40};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ImGuiBridge gui;
+        std::string text = "1.75";
+        auto frames = [&](int n) {
+            for (int i = 0; i < n; ++i) {
+                gui.NewFrame(1.0f / 60, kW, kH);
+                text = gui.TextField(field, text, Text(Color::Black()));
+                gui.Render(*renderer_);
+            }
+        };
+        frames(1);
+        gui.MouseMove(200, 420);
+        gui.MouseButton(0, true);
+        gui.MouseButton(0, false);
+        frames(3);
+        c.selectAll(gui);
+        gui.Text("25");  // typed before the next frame too
+        frames(6);
+        EXPECT_EQ(text, "25");
+    }
 }
 
 TEST_F(ImGuiBridgeTest, AnUnbalancedIdPathFromAFailedPassIsClosedAtRender) {
