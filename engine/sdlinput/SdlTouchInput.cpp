@@ -11,20 +11,9 @@ namespace engine::input {
 
 namespace {
 
-// Drawable pixels per window point.
-Vec2 PixelsPerPoint(SDL_Window* window) {
-    if (!window) return {1, 1};
-    int w = 0, h = 0, pw = 0, ph = 0;
-    SDL_GetWindowSize(window, &w, &h);
-    SDL_GL_GetDrawableSize(window, &pw, &ph);
-    if (w <= 0 || h <= 0 || pw <= 0 || ph <= 0) return {1, 1};
-    return {float(pw) / float(w), float(ph) / float(h)};
-}
-
 // The UI point (y up, the UI's screen) of a window point.
 Vec2 UiPoint(SDL_Window* window, float x, float y) {
-    const Vec2 k = PixelsPerPoint(window);
-    return {x * k.x, float(ui::UIScreen::Height()) - y * k.y};
+    return ui::SdlWindowToScreen(window, x, y, float(ui::UIScreen::Height()));
 }
 
 bool UiWants(Vec2 uiPoint) {
@@ -61,8 +50,7 @@ Vec2 TouchWindowPoint(SDL_Window* window, const SDL_TouchFingerEvent& f) {
 bool SdlTouchInput::UiWantsPoint(SDL_Window* window, int x, int y) { return UiWants(UiPoint(window, float(x), float(y))); }
 
 Vec2 SdlTouchInput::BoardPixel(SDL_Window* window, int x, int y) {
-    const Vec2 k = PixelsPerPoint(window);
-    return {float(x) * k.x, Touch::View().ScreenSize().y - float(y) * k.y};
+    return ui::SdlWindowToScreen(window, float(x), float(y), Touch::View().ScreenSize().y);
 }
 
 bool SdlTouchInput::Feed(const SDL_Event& e, SDL_Window* window) {

@@ -10,20 +10,9 @@ namespace engine::ui {
 
 namespace {
 
-// Drawable pixels per window point.
-Vec2 PixelsPerPoint(SDL_Window* window) {
-    if (!window) return {1, 1};
-    int w = 0, h = 0, pw = 0, ph = 0;
-    SDL_GetWindowSize(window, &w, &h);
-    SDL_GL_GetDrawableSize(window, &pw, &ph);
-    if (w <= 0 || h <= 0 || pw <= 0 || ph <= 0) return {1, 1};
-    return {float(pw) / float(w), float(ph) / float(h)};
-}
-
 // A window point (y down) as a UI screen point (y up).
 Vec2 FromWindow(SDL_Window* window, int x, int y) {
-    const Vec2 k = PixelsPerPoint(window);
-    return {float(x) * k.x, float(UIScreen::Height()) - float(y) * k.y};
+    return SdlWindowToScreen(window, float(x), float(y), float(UIScreen::Height()));
 }
 
 PointerButton ButtonOf(uint8_t b) {
@@ -37,6 +26,20 @@ int FingerId(SDL_FingerID id) { return 1 + int((id < 0 ? -id : id) % 1000); }
 Vec2 FromFinger(float x, float y) { return {x * float(UIScreen::Width()), (1 - y) * float(UIScreen::Height())}; }
 
 } // namespace
+
+Vec2 SdlPixelsPerPoint(SDL_Window* window) {
+    if (!window) return {1, 1};
+    int w = 0, h = 0, pw = 0, ph = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    SDL_GL_GetDrawableSize(window, &pw, &ph);
+    if (w <= 0 || h <= 0 || pw <= 0 || ph <= 0) return {1, 1};
+    return {float(pw) / float(w), float(ph) / float(h)};
+}
+
+Vec2 SdlWindowToScreen(SDL_Window* window, float x, float y, float screenHeight) {
+    const Vec2 k = SdlPixelsPerPoint(window);
+    return {x * k.x, screenHeight - y * k.y};
+}
 
 bool FeedSdlEvent(const SDL_Event& e, SDL_Window* window) {
     switch (e.type) {

@@ -4,6 +4,8 @@
 // editing keys become text and key events. Main thread.
 #pragma once
 
+#include "engine/math/Vector.h"
+
 union SDL_Event;
 struct SDL_Window;
 
@@ -15,5 +17,11 @@ bool FeedSdlEvent(const SDL_Event& event, SDL_Window* window);
 // Starts or stops the platform's text input when the focused element's wish changes (and only
 // then, so other users of text input in the window keep theirs).
 void SyncSdlTextInput();
+
+// ---- Window points (shared with the board's pointer feed) ----
+// Drawable pixels per window point, per axis; {1, 1} without a window or with no size yet.
+Vec2 SdlPixelsPerPoint(SDL_Window* window);
+// A window point (points, y down) as a pixel of a screen `screenHeight` pixels high, y up.
+Vec2 SdlWindowToScreen(SDL_Window* window, float x, float y, float screenHeight);
 
 } // namespace engine::ui
