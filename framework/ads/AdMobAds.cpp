@@ -20,8 +20,6 @@
 
 namespace Zantic::Zanlib {
 
-std::shared_ptr<AdMobAds> AdMobAds::Instance;
-
 namespace {
 
 bool IsAndroid() { return OSUtils::GetPlatform() == "android"; }
@@ -40,14 +38,7 @@ bool ConfOn(bool ConfigBase::*key) {
 
 } // namespace
 
-std::shared_ptr<AdMobAds> AdMobAds::Create(bool testMode, engine::IMobileAdsSdk& sdk) {
-    Instance = std::make_shared<AdMobAds>(testMode, sdk);
-    return Instance;
-}
-
 AdMobAds::AdMobAds(bool testMode, engine::IMobileAdsSdk& sdk) : BaseAds(kName, testMode), sdk_(sdk) {}
-
-void AdMobAds::ResetForTests() { Instance.reset(); }
 
 engine::MobileAdRef AdMobAds::InterstitialFor(AdPlacement placement) const {
     auto it = interstitialAds_.find(placement);

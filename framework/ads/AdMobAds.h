@@ -21,14 +21,14 @@
 
 namespace Zantic::Zanlib {
 
-class AdMobAds final : public BaseAds {
+class AdMobAds final : public BaseAds, public AdapterInstance<AdMobAds> {
 public:
     static constexpr const char* kName = "AdMob";
 
-    // The one adapter of the process (made by Create), or null.
-    static std::shared_ptr<AdMobAds> Instance;
     // Makes the adapter over `sdk` and makes it Instance.
-    static std::shared_ptr<AdMobAds> Create(bool testMode, engine::IMobileAdsSdk& sdk = engine::SimMobileAdsSdk::Shared());
+    static std::shared_ptr<AdMobAds> Create(bool testMode, engine::IMobileAdsSdk& sdk = engine::SimMobileAdsSdk::Shared()) {
+        return MakeInstance(testMode, sdk);
+    }
 
     AdMobAds(bool testMode, engine::IMobileAdsSdk& sdk);
 
@@ -51,27 +51,19 @@ public:
     static std::string ClassNameToNetwork(const std::string& className);
 
     // ---- BaseAds ----
-    std::optional<bool> IsActuallyShowingVideo() const override { return std::nullopt; }
     bool Abs_IsReadyInAdSystem(AdType type, AdPlacement placement) override;
 
     // ---- Reads ----
     int32_t errorCounts = 0;     // load retries made in this run, all types together
-    bool rewardAchieved = false; // the current rewarded video granted its reward
     const engine::MobileAdRef& rewardedAd() const { return rewardedAd_; }
     const engine::MobileAdRef& bannerView() const { return bannerView_; }
     engine::MobileAdRef InterstitialFor(AdPlacement placement) const;
 
-    // Forgets Instance (tests).
-    static void ResetForTests();
-
 protected:
     void Abs_DoInit() override;
-    void Abs_InterstitialPlacementRequired() override {}
     void Abs_DoShowBanner() override;
     void Abs_DoHideBanner(bool destroy) override;
     void Abs_DoShowVideo(AdType type, AdPlacement placement) override;
-    Json Abs_GetNotReadyEventData(AdType) override { return nullptr; }
-    Json Abs_GetAdSystemCommonEventData() override { return nullptr; }
     void OnShowAbandoned(AdType type) override;
 
 private:

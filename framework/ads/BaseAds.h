@@ -98,16 +98,13 @@ public:
                                        float maxDelay, std::function<void()> callbackBeforeShow, bool dryRun) override;
     bool ShowBanner(const std::string& sourceEvent) override;
     void HideBanner(bool destroy) override;
-    const Json& ExternalStats() const override { return externalStats_; }
-    void SetExternalStats(Json stats) override { externalStats_ = std::move(stats); }
     Json GetEventData(AdType type, AdPlacement placement, const std::optional<std::string>& sourceEvent,
                       const Json& extra) override;
-    void OnPauseChanged(bool pauseStatus) override { (void)pauseStatus; }
     bool IsCurrentAdapter(const BaseAds* adapter) const override { return adapter == this; }
 
     // ---- Adapter steps ----
-    // Whether the SDK itself shows a video; none when it cannot tell.
-    virtual std::optional<bool> IsActuallyShowingVideo() const = 0;
+    // Whether the SDK itself shows a video; none when it cannot tell (no network here can).
+    virtual std::optional<bool> IsActuallyShowingVideo() const { return std::nullopt; }
     // Whether the network has an ad of `type` loaded for `placement`.
     virtual bool Abs_IsReadyInAdSystem(AdType type, AdPlacement placement) = 0;
 
@@ -135,6 +132,7 @@ public:
     bool testMode;                // constructor flag
     AdType lastType = AdType::None; // last video handed to the network or armed for a delayed show
     bool bannerShowRequested = false; // a banner show was asked for (never cleared)
+    bool rewardAchieved = false;      // the current rewarded video granted its reward
 
     // ---- Shared ----
     // The ad clock: seconds since the app started.
@@ -150,12 +148,17 @@ public:
 protected:
     // ---- Network steps ----
     virtual void Abs_DoInit() = 0;
-    virtual void Abs_InterstitialPlacementRequired() = 0;
+    // A placement was required; networks that load placements on show do nothing.
+    virtual void Abs_InterstitialPlacementRequired() {}
     virtual void Abs_DoShowBanner() = 0;
     virtual void Abs_DoHideBanner(bool destroy) = 0;
     virtual void Abs_DoShowVideo(AdType type, AdPlacement placement) = 0;
-    virtual Json Abs_GetNotReadyEventData(AdType type) = 0;
-    virtual Json Abs_GetAdSystemCommonEventData() = 0;
+    // The network's own data of "ads.not_ready" and of every ad event; none unless it has some.
+    virtual Json Abs_GetNotReadyEventData(AdType type) {
+        (void)type;
+        return nullptr;
+    }
+    virtual Json Abs_GetAdSystemCommonEventData() { return nullptr; }
     // The watchdog gave up on a show of `type`: the ad object's state is unknown, so load afresh.
     virtual void OnShowAbandoned(AdType type) { (void)type; }
 
@@ -189,8 +192,23 @@ private:
 
     std::map<AdType, State> states_;                        // one per type
     std::vector<AdPlacement> requiredInterstitialPlacements_; // first-required order
-    Json externalStats_;                                    // level facts (null: none)
     bool initialized_ = false;                              // Init ran
+};
+
+// The one adapter of a network class in the process, made by its Create over its SDK.
+template <typename Adapter> class AdapterInstance {
+public:
+    // The one adapter of the process (made by Create), or null.
+    static inline std::shared_ptr<Adapter> Instance;
+    // Forgets Instance (tests).
+    static void ResetForTests() { Instance.reset(); }
+
+protected:
+    // Makes the adapter over `sdk` and makes it Instance.
+    template <typename Sdk> static std::shared_ptr<Adapter> MakeInstance(bool testMode, Sdk& sdk) {
+        Instance = std::make_shared<Adapter>(testMode, sdk);
+        return Instance;
+    }
 };
 
 } // namespace Zantic::Zanlib

@@ -13,6 +13,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace Zantic::Zanlib {
 
@@ -46,18 +47,21 @@ public:
     virtual bool ShowBanner(const std::string& sourceEvent) = 0;
     // Hides the banner (destroys it when `destroy`, where the network supports that).
     virtual void HideBanner(bool destroy) = 0;
-    // Level facts merged into every ad event.
-    virtual const Json& ExternalStats() const = 0;
-    virtual void SetExternalStats(Json stats) = 0;
+    // Level facts merged into every ad event (kept here for every source; a chain also hands them on).
+    virtual const Json& ExternalStats() const { return externalStats_; }
+    virtual void SetExternalStats(Json stats) { externalStats_ = std::move(stats); }
     // The data of an ad event: level facts, `extra`, the network's own data, then the payload.
     virtual Json GetEventData(AdType type, AdPlacement placement, const std::optional<std::string>& sourceEvent,
                               const Json& extra) = 0;
-    // The app paused or resumed.
-    virtual void OnPauseChanged(bool pauseStatus) = 0;
+    // The app paused or resumed; nothing unless the source has something to do.
+    virtual void OnPauseChanged(bool pauseStatus) { (void)pauseStatus; }
 
     // ---- Beyond the interface's slots ----
     // Whether `adapter` is the adapter this source would serve a banner or video through now.
     virtual bool IsCurrentAdapter(const BaseAds* adapter) const = 0;
+
+protected:
+    Json externalStats_; // the level facts last set (null: none)
 };
 
 } // namespace Zantic::Zanlib

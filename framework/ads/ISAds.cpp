@@ -22,8 +22,6 @@
 
 namespace Zantic::Zanlib {
 
-std::shared_ptr<ISAds> ISAds::Instance;
-
 namespace {
 
 bool IsAndroid() { return OSUtils::GetPlatform() == "android"; }
@@ -75,14 +73,7 @@ bool ConfOn(bool ConfigBase::*key) {
 // Construction
 // ---------------------------------------------------------------------------------------------
 
-std::shared_ptr<ISAds> ISAds::Create(bool testMode, engine::IMediationSdk& sdk) {
-    Instance = std::make_shared<ISAds>(testMode, sdk);
-    return Instance;
-}
-
 ISAds::ISAds(bool testMode, engine::IMediationSdk& sdk) : BaseAds(kName, testMode), sdk_(sdk) {}
-
-void ISAds::ResetForTests() { Instance.reset(); }
 
 bool ISAds::DemandOnly() { return InfraState::Instance && InfraState::Instance->ISDemandOnly.Value(); }
 

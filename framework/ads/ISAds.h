@@ -22,17 +22,17 @@
 
 namespace Zantic::Zanlib {
 
-class ISAds final : public BaseAds {
+class ISAds final : public BaseAds, public AdapterInstance<ISAds> {
 public:
     // The adapter's name.
     static constexpr const char* kName = "ISAds";
     // The text of a rewarded availability event that says no video is loaded.
     static constexpr const char* kRewardedUnavailable = "onRewardedVideoAvailabilityChangedEvent: ready=false";
 
-    // The one adapter of the process (made by Create), or null.
-    static std::shared_ptr<ISAds> Instance;
     // Makes the adapter over `sdk` and makes it Instance.
-    static std::shared_ptr<ISAds> Create(bool testMode, engine::IMediationSdk& sdk = engine::SimMediationSdk::Shared());
+    static std::shared_ptr<ISAds> Create(bool testMode, engine::IMediationSdk& sdk = engine::SimMediationSdk::Shared()) {
+        return MakeInstance(testMode, sdk);
+    }
 
     ISAds(bool testMode, engine::IMediationSdk& sdk);
 
@@ -48,12 +48,10 @@ public:
     void PrepBanner();
 
     // ---- BaseAds ----
-    std::optional<bool> IsActuallyShowingVideo() const override { return std::nullopt; }
     bool Abs_IsReadyInAdSystem(AdType type, AdPlacement placement) override;
     void OnPauseChanged(bool pauseStatus) override;
 
     // ---- Reads ----
-    bool rewardAchieved = false; // a reward came during the current rewarded video
     bool bannerReady = false;    // a banner is loaded
     bool bannerShowing = false;  // the SDK shows the banner
     // Interstitial reloads tried after failures in this run.
@@ -61,17 +59,11 @@ public:
     // Whether the adapter runs in demand-only mode.
     static bool DemandOnly();
 
-    // Forgets Instance (tests).
-    static void ResetForTests();
-
 protected:
     void Abs_DoInit() override;
-    void Abs_InterstitialPlacementRequired() override {}
     void Abs_DoShowBanner() override;
     void Abs_DoHideBanner(bool destroy) override;
     void Abs_DoShowVideo(AdType type, AdPlacement placement) override;
-    Json Abs_GetNotReadyEventData(AdType) override { return nullptr; }
-    Json Abs_GetAdSystemCommonEventData() override { return nullptr; }
     // An abandoned interstitial is loaded again (rewarded videos load by themselves).
     void OnShowAbandoned(AdType type) override {
         if (type == AdType::VideoInterstitial) PrepInterstitial();

@@ -123,7 +123,7 @@ bool MetaAds::ShowBanner(const std::string& sourceEvent) { return currAds()->Sho
 void MetaAds::HideBanner(bool destroy) { currAds()->HideBanner(destroy); }
 
 void MetaAds::SetExternalStats(Json stats) {
-    externalStats_ = std::move(stats);
+    IAds::SetExternalStats(std::move(stats));
     currAds()->SetExternalStats(externalStats_);
 }
 

@@ -43,7 +43,6 @@ public:
                                        float maxDelay, std::function<void()> callbackBeforeShow, bool dryRun) override;
     bool ShowBanner(const std::string& sourceEvent) override;
     void HideBanner(bool destroy) override;
-    const Json& ExternalStats() const override { return externalStats_; }
     void SetExternalStats(Json stats) override;
     Json GetEventData(AdType type, AdPlacement placement, const std::optional<std::string>& sourceEvent,
                       const Json& extra) override;
@@ -62,7 +61,6 @@ public:
 private:
     std::vector<std::shared_ptr<BaseAds>> ads_all;    // in the order of the letters
     size_t currIdx = 0;                               // the adapter serving now
-    Json externalStats_;                              // the level facts last set
     AdsMode mode_;                                    // how the chain serves
     std::map<const BaseAds*, AdPlacement> placements; // each adapter's placement here
 };

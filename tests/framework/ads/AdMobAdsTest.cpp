@@ -1,5 +1,7 @@
 // The mobile-ads adapter on the simulated SDK: loading by placement, the retry budget, paid
 // events, old objects' callbacks, banners, requests and devices.
+#include "framework/ads/AdMobAds.h"
+#include "framework/ads/ISAds.h"
 #include "tests/framework/ads/AdsTestSupport.h"
 
 #include <cstdlib>
@@ -197,6 +199,35 @@ TEST_F(AdMobAdsTest, TheSameAdapterServesBothSourceNames) {
     } catch (const std::invalid_argument& e) {
         EXPECT_STREQ(e.what(), "Unknown AdSystem: X");
     }
+}
+
+} // namespace
+
+namespace {
+
+// Each network class keeps its own one adapter: making one replaces only that class's, and
+// forgetting one leaves the other's; the defaults every adapter shares answer the same for both.
+TEST_F(AdMobAdsTest, EachNetworkClassKeepsItsOwnAdapter) {
+    std::shared_ptr<AdMobAds> admob = AdMobAds::Create(false);
+    std::shared_ptr<ISAds> is = ISAds::Create(false);
+    EXPECT_EQ(AdMobAds::Instance, admob);
+    EXPECT_EQ(ISAds::Instance, is);
+    std::shared_ptr<AdMobAds> again = AdMobAds::Create(false);
+    EXPECT_NE(again, admob);
+    EXPECT_EQ(AdMobAds::Instance, again);
+    EXPECT_EQ(ISAds::Instance, is);
+    AdMobAds::ResetForTests();
+    EXPECT_EQ(AdMobAds::Instance, nullptr);
+    EXPECT_EQ(ISAds::Instance, is);
+    for (BaseAds* a : {static_cast<BaseAds*>(again.get()), static_cast<BaseAds*>(is.get())}) {
+        SCOPED_TRACE(a->serving_adsystem);
+        EXPECT_EQ(a->IsActuallyShowingVideo(), std::nullopt);
+        EXPECT_FALSE(a->rewardAchieved);
+        EXPECT_TRUE(a->ExternalStats().is_null());
+        a->SetExternalStats(Json{{"level_num", 3}});
+        EXPECT_EQ(a->ExternalStats()["level_num"], 3);
+    }
+    ISAds::ResetForTests();
 }
 
 } // namespace
