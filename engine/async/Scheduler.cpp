@@ -18,8 +18,10 @@ namespace engine {
 static constexpr double kDeadlineSlack = 1e-9;
 
 Scheduler& Scheduler::Main() {
-    static Scheduler instance;
-    return instance;
+    // Never destroyed: work still scheduled when the process ends (a periodic loop's timer, a post
+    // nobody drains) stays as it is instead of being torn down after the statics it may touch.
+    static Scheduler* const instance = new Scheduler();
+    return *instance;
 }
 
 void Scheduler::RunGuarded(std::function<void()>& fn) {

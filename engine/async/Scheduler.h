@@ -105,7 +105,7 @@ public:
 // `co_await Yield()` continues at the next frame's RunFrame.
 struct YieldAwaiter {
     bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<> h) const { Scheduler::Main().Post([h] { h.resume(); }); }
+    void await_suspend(std::coroutine_handle<> h) const { Scheduler::Main().Post(detail::OwnedResume(h)); }
     void await_resume() const noexcept {}
 };
 inline YieldAwaiter Yield() { return {}; }
@@ -114,7 +114,7 @@ inline YieldAwaiter Yield() { return {}; }
 // the main thread.
 struct MainThreadAwaiter {
     bool await_ready() const noexcept { return MainThread::IsMainThread(); }
-    void await_suspend(std::coroutine_handle<> h) const { Scheduler::Main().Post([h] { h.resume(); }); }
+    void await_suspend(std::coroutine_handle<> h) const { Scheduler::Main().Post(detail::OwnedResume(h)); }
     void await_resume() const noexcept {}
 };
 inline MainThreadAwaiter SwitchToMainThread() { return {}; }

@@ -15,6 +15,12 @@
 // call, in the order they were added. Frame-loop code keeps everything on the main thread (see
 // Scheduler.h and ThreadPool.h).
 //
+// A suspended coroutine is owned by whatever will resume it (a posted callback, a timer, the
+// continuation list of the task it awaits). When that owner is dropped unrun (a scheduler reset,
+// a pool that stops, a task that can no longer complete because its coroutine was destroyed or
+// every source of it is gone), the coroutine is destroyed with it, and so is every coroutine that
+// awaited it: nothing stays suspended for ever holding memory. Their tasks stay pending.
+//
 // Pitfall: a lambda that is itself a coroutine keeps its captures in the lambda object, not in the
 // coroutine frame. When the lambda object dies (a temporary, a dropped std::function) while the
 // coroutine is suspended, the captures dangle. Prefer free or member functions that take their
@@ -70,6 +76,35 @@ template <typename T = void> class Task;
 namespace detail {
 
 // ---------------------------------------------------------------------------------------------
+// Resuming a suspended coroutine
+// ---------------------------------------------------------------------------------------------
+
+// The callback that resumes a suspended coroutine, owning its frame until then: when the last
+// copy is dropped without having run, the frame is destroyed. Copies share one frame.
+class OwnedResume {
+public:
+    explicit OwnedResume(std::coroutine_handle<> h) : holder_(std::make_shared<Holder>(h)) {}
+    // Resumes the coroutine; later calls do nothing.
+    void operator()() const {
+        if (auto h = std::exchange(holder_->handle, {})) h.resume();
+    }
+    // Gives up the frame without resuming it: the coroutine goes on by other means.
+    void Release() const { holder_->handle = {}; }
+
+private:
+    struct Holder {
+        explicit Holder(std::coroutine_handle<> h) : handle(h) {}
+        Holder(const Holder&) = delete;
+        Holder& operator=(const Holder&) = delete;
+        ~Holder() {
+            if (handle) handle.destroy();
+        }
+        std::coroutine_handle<> handle; // null once resumed or released
+    };
+    std::shared_ptr<Holder> holder_; // shared by the copies
+};
+
+// ---------------------------------------------------------------------------------------------
 // Shared state
 // ---------------------------------------------------------------------------------------------
 
@@ -118,6 +153,18 @@ public:
     // Ends the task as cancelled; false when already complete.
     [[nodiscard]] bool TrySetCanceled() {
         return Finish(TaskStatus::Canceled, [] {});
+    }
+    // Nothing can complete the task any more (its coroutine was destroyed, or every source of it
+    // is gone): the waiting code is dropped unrun, which destroys the coroutines awaiting it. The
+    // task stays pending. Does nothing once complete.
+    void Abandon() {
+        std::vector<std::function<void()>> dropped;
+        {
+            std::lock_guard lock(mu_);
+            if (status_.load(std::memory_order_relaxed) != TaskStatus::Pending) return;
+            dropped.swap(continuations_);
+        }
+        // Destroyed here, outside the lock: a dropped coroutine may hold this state.
     }
 
 protected:
@@ -183,6 +230,14 @@ private:
 
 template <typename T> class TaskPromiseBase {
 public:
+    TaskPromiseBase() = default;
+    TaskPromiseBase(const TaskPromiseBase&) = delete;
+    TaskPromiseBase& operator=(const TaskPromiseBase&) = delete;
+    // A frame destroyed while suspended never completes its task: its awaiters go with it.
+    ~TaskPromiseBase() {
+        if (state_) state_->Abandon();
+    }
+
     // Hot start: the body runs inside the call.
     std::suspend_never initial_suspend() noexcept { return {}; }
 
@@ -305,7 +360,10 @@ public:
             return state->IsDone();
         }
         bool await_suspend(std::coroutine_handle<> h) const {
-            return state->AddContinuation([h] { h.resume(); });
+            detail::OwnedResume resume(h);
+            if (state->AddContinuation(resume)) return true;
+            resume.Release();  // already complete: the coroutine continues at once
+            return false;
         }
         T await_resume() const {
             if constexpr (std::is_void_v<T>) state->Get();

@@ -64,7 +64,7 @@ private:
 // `co_await SwitchToThreadPool()` continues on a worker of the shared pool; always queues.
 struct ThreadPoolAwaiter {
     bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<> h) const { ThreadPool::Shared().Enqueue([h] { h.resume(); }); }
+    void await_suspend(std::coroutine_handle<> h) const { ThreadPool::Shared().Enqueue(detail::OwnedResume(h)); }
     void await_resume() const noexcept {}
 };
 inline ThreadPoolAwaiter SwitchToThreadPool() { return {}; }

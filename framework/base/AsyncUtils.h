@@ -63,7 +63,7 @@ public:
         void UnsafeOnCompleted(std::function<void()> continuation) const { OnCompleted(std::move(continuation)); }
 
         bool await_ready() const { return IsCompleted(); }
-        void await_suspend(std::coroutine_handle<> h) const { OnCompleted([h] { h.resume(); }); }
+        void await_suspend(std::coroutine_handle<> h) const { OnCompleted(engine::detail::OwnedResume(h)); }
         void await_resume() const {}
     };
     Awaiter GetAwaiter() const { return {}; }

@@ -28,7 +28,7 @@ public:
     void OnCompleted(std::function<void()> continuation) { slot_->continuation = std::move(continuation); }
 
     bool await_ready() const { return IsCompleted(); }
-    void await_suspend(std::coroutine_handle<> h) { OnCompleted([h] { h.resume(); }); }
+    void await_suspend(std::coroutine_handle<> h) { OnCompleted(engine::detail::OwnedResume(h)); }
     void await_resume() const {}
 
 private:

@@ -11,6 +11,7 @@
 
 #include <cctype>
 #include <memory>
+#include <vector>
 
 namespace Zantic::Zanlib {
 
@@ -118,8 +119,12 @@ engine::Task<std::string> GeoLocationUtils::WaitForCountryCode() {
 
 void GeoLocationUtils::ResetForTests() {
     GeoState& g = G();
-    // A loader still in flight is left to finish on its own; the next run gets a new one.
-    (void)g.loader.release();
+    // A loader still in flight is kept until its load ends (the load runs on it); the next run
+    // gets a new one. Finished ones go at the next reset, the rest at exit.
+    static std::vector<std::unique_ptr<AsyncLoader<std::string>>> retired;
+    std::erase_if(retired, [](const auto& l) { return l->IsLoadComplete(); });
+    if (g.loader && !g.loader->IsLoadComplete()) retired.push_back(std::move(g.loader));
+    g.loader.reset();
     g.countryCode.clear();
     g.viaTelephony.reset();
     g.viaLocale.reset();

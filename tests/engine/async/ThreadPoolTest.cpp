@@ -14,18 +14,27 @@ namespace {
 
 class ThreadPoolTest : public asynctest::AsyncTest {};
 
+// Where a coroutine ran at each hop. Asked of the scheduler and the pool, never read inline with
+// std::this_thread::get_id(): that is pthread_self(), which glibc declares const, so clang may
+// merge the reads on both sides of a suspension point into one and report the first thread for
+// all three hops. The out-of-line queries are read afresh after each resumption.
+struct Where {
+    bool main = false, worker = false;
+};
 struct Hops {
-    std::thread::id start, worker, back;
+    Where start, onPool, back;
     uint64_t frameBack = 0;
 };
 
+Where Here() { return {MainThread::IsMainThread(), ThreadPool::Shared().IsWorkerThread()}; }
+
 Task<int> HopToPoolAndBack(Hops* hops) {
-    hops->start = std::this_thread::get_id();
+    hops->start = Here();
     co_await SwitchToThreadPool();
-    hops->worker = std::this_thread::get_id();
+    hops->onPool = Here();
     int value = 40 + 2; // the worker's share
     co_await SwitchToMainThread();
-    hops->back = std::this_thread::get_id();
+    hops->back = Here();
     hops->frameBack = Scheduler::Main().Now().frame;
     co_return value;
 }
@@ -35,9 +44,12 @@ TEST_F(ThreadPoolTest, SwitchingToThePoolAlwaysLeavesAndSwitchingBackLandsOnMain
     Task<int> t = HopToPoolAndBack(&hops);
     ASSERT_TRUE(PumpUntil([&] { return t.IsCompleted(); }));
     EXPECT_EQ(t.Result(), 42);
-    EXPECT_EQ(hops.start, std::this_thread::get_id());
-    EXPECT_NE(hops.worker, std::this_thread::get_id());
-    EXPECT_EQ(hops.back, std::this_thread::get_id());
+    EXPECT_TRUE(hops.start.main);
+    EXPECT_FALSE(hops.start.worker);
+    EXPECT_FALSE(hops.onPool.main);
+    EXPECT_TRUE(hops.onPool.worker);
+    EXPECT_TRUE(hops.back.main);
+    EXPECT_FALSE(hops.back.worker);
     EXPECT_GE(hops.frameBack, 1u) << "resumed by a frame, not inline on the worker";
 }
 
