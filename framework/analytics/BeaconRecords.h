@@ -73,6 +73,10 @@ struct Transmit {
 void to_json(nlohmann::ordered_json& j, const BeaconIndividuals& b);
 void to_json(nlohmann::ordered_json& j, const BeaconCommons& c);
 void to_json(nlohmann::ordered_json& j, const Transmit& t);
+// Back from the JSON written above (records kept on the device between runs); a member of the
+// wrong type throws nlohmann::json::exception, a missing one keeps its default.
+void from_json(const nlohmann::ordered_json& j, BeaconIndividuals& b);
+void from_json(const nlohmann::ordered_json& j, BeaconCommons& c);
 
 // A float as the JSON number of its shortest round-tripping text (0.02f is 0.02, not 0.0199...).
 nlohmann::ordered_json FloatJson(float value);

@@ -5,6 +5,7 @@
 #include "engine/core/Utf8.h"
 #include "engine/platform/Reachability.h"
 #include "framework/analytics/AnalyticsHooks.h"
+#include "framework/analytics/BeaconCarryOver.h"
 #include "framework/analytics/DebugBeacon.h"
 #include "framework/analytics/FPSService.h"
 #include "framework/analytics/LoggingService.h"
@@ -16,6 +17,7 @@
 #include "framework/base/RangeQueue.h"
 #include "framework/base/StringUtils.h"
 #include "framework/base/HttpRequestException.h"
+#include "framework/base/TaskExtensions.h"
 #include "framework/base/TimeUtils.h"
 #include "framework/state/InfraState.h"
 #include "framework/state/InfraStateLogic.h"
@@ -24,6 +26,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <deque>
 #include <ctime>
 #include <limits>
 #include <memory>
@@ -51,6 +54,10 @@ struct SenderState {
     size_t transmitByteLimit = BeaconSender::MAX_TRANSMIT_BYTES; // halved by each 413 answer, for the run
     BeaconCommons commons;                                    // the common block
     std::atomic<bool> isActivated{false};                     // Activate has run
+    // Records of earlier runs (and of this one once kept at quit), sent before the queue, each
+    // with its own common block; the kept file holds exactly these once they were loaded.
+    std::deque<CarriedRecord> carried;
+    bool carriedLoaded = false;                               // the kept file was read
 };
 
 std::mutex gStateLock;              // guards gState's pointer
@@ -119,6 +126,27 @@ std::shared_ptr<SenderState> State() {
     std::lock_guard lock(gStateLock);
     if (!gState) gState = MakeState();
     return gState;
+}
+
+// Records waiting, kept ones included.
+int32_t Waiting(const SenderState& s) { return s.beaconQueue.Count() + static_cast<int32_t>(s.carried.size()); }
+
+// Makes the kept file hold exactly the carried records (the newest are dropped past its limit).
+void SaveCarried(SenderState& s) {
+    const std::vector<CarriedRecord> all(s.carried.begin(), s.carried.end());
+    const CarrySaveResult r = BeaconCarryOver::Save(all);
+    if (!r.ok) return;  // reported; the records stay in memory for this run
+    for (size_t i = 0; i < r.dropped; ++i) s.carried.pop_back();
+}
+
+// Reads the kept file once per sender; its records go before everything carried since.
+void LoadCarriedOnce(SenderState& s) {
+    if (s.carriedLoaded) return;
+    s.carriedLoaded = true;
+    std::vector<CarriedRecord> kept = BeaconCarryOver::Load();
+    s.carried.insert(s.carried.begin(), kept.begin(), kept.end());
+    if (!kept.empty())
+        DebugX::Log(fmt::format("{} telemetry records kept by an earlier run are sent first", kept.size()), false, true);
 }
 
 // Releases the flush lock on every path out of a flush.
@@ -294,33 +322,61 @@ engine::Task<void> FlushAsync() {
     auto s = State();
     s->lastFlushRequestedUnixTimeMs = TimeUtils::UnixTimeMs();
     co_await AsyncUtils::SwitchToMainThread();
-    if (!s->isActivated || s->beaconQueue.Count() == 0) co_return;
+    if (!s->isActivated || Waiting(*s) == 0) co_return;
     co_await s->flushCriticalSectionSemaphore.WaitAsync();
     LockRelease release{s};
-    if (s->beaconQueue.Count() == 0) co_return;
+    if (Waiting(*s) == 0) co_return;
     if (!engine::Reachability::IsReachable()) {
-        if (s->beaconQueue.Count() != s->lastReportedNumberOfFailedQueuedBeacons) {
+        if (Waiting(*s) != s->lastReportedNumberOfFailedQueuedBeacons) {
             DebugX::Log(fmt::format("Skipping beacons flush due to network being unreachable, {} beacons in queue",
-                                    s->beaconQueue.Count()), false, true);
-            s->lastReportedNumberOfFailedQueuedBeacons = s->beaconQueue.Count();
+                                    Waiting(*s)), false, true);
+            s->lastReportedNumberOfFailedQueuedBeacons = Waiting(*s);
         }
         co_return;
     }
     s->lastReportedNumberOfFailedQueuedBeacons = 0;
     // A 413 answer splits the batch and the smaller one goes at once; every other failure keeps
     // the records at the head for the next flush. Each attempt takes its own transmit number.
+    // Kept records go first, one group (one common block) per transmit.
     for (;;) {
-        if (s->beaconQueue.Count() == 0) co_return;
+        if (Waiting(*s) == 0) co_return;
         Transmit transmit;
         size_t bytes = 0;
-        for (auto& b : s->beaconQueue.PeekRange(BeaconSender::MAX_BEACONS_IN_TRANSMIT)) {
-            if (!transmit.beacons.empty() && bytes + b->wireBytes > s->transmitByteLimit) break;
+        auto take = [&](std::shared_ptr<BeaconIndividuals> b) {
+            if (transmit.beacons.size() >= static_cast<size_t>(BeaconSender::MAX_BEACONS_IN_TRANSMIT)) return false;
+            if (!transmit.beacons.empty() && bytes + b->wireBytes > s->transmitByteLimit) return false;
             bytes += b->wireBytes;
             transmit.beacons.push_back(std::move(b));
+            return true;
+        };
+        const bool keptOnes = !s->carried.empty();
+        std::shared_ptr<const BeaconCommons> keptCommons;
+        if (keptOnes) {
+            keptCommons = s->carried.front().commons;
+            for (const CarriedRecord& c : s->carried)
+                if (c.commons != keptCommons || !take(c.record)) break;
+        } else {
+            for (auto& b : s->beaconQueue.PeekRange(BeaconSender::MAX_BEACONS_IN_TRANSMIT))
+                if (!take(std::move(b))) break;
         }
+        // Takes records of this transmit out of the queue or the kept ones, by identity: a quit
+        // may have moved them from the one to the other while the post was under way.
+        auto removeSent = [&s](const std::vector<std::shared_ptr<BeaconIndividuals>>& sent) {
+            std::set<const BeaconIndividuals*> ids;
+            for (const auto& b : sent) ids.insert(b.get());
+            int32_t head = 0;
+            for (const auto& b : s->beaconQueue.PeekRange(static_cast<int32_t>(sent.size()))) {
+                if (!ids.count(b.get())) break;
+                ++head;
+            }
+            s->beaconQueue.RemoveRange(head);
+            const size_t before = s->carried.size();
+            std::erase_if(s->carried, [&ids](const CarriedRecord& c) { return ids.count(c.record.get()) > 0; });
+            if (s->carried.size() != before) SaveCarried(*s);
+        };
         int32_t n = InfraStateLogic::GetTransmitNumAndAdvance();
         for (auto& b : transmit.beacons) b->transmit_num = n;
-        transmit.common = s->commons;
+        transmit.common = keptOnes ? *keptCommons : s->commons;
         transmit.client_sending_time_ms = TimeUtils::UnixTimeMs();
         // The record and transmit numbers this post carries reach disk first, so no later run reuses them.
         (void)InfraStateLogic::SaveNumbers();
@@ -344,7 +400,7 @@ engine::Task<void> FlushAsync() {
         }
         if (State() != s) co_return;  // the sender was replaced meanwhile (tests)
         if (!failure) {
-            s->beaconQueue.RemoveRange(static_cast<int32_t>(transmit.beacons.size()));
+            removeSent(transmit.beacons);
             co_return;
         }
         for (auto& b : transmit.beacons) ++b->failed_transmits;
@@ -354,7 +410,7 @@ engine::Task<void> FlushAsync() {
         if (!tooLarge) co_return;
         if (transmit.beacons.size() == 1) {
             // The server takes no transmit this record is in: it would block the queue for good.
-            s->beaconQueue.RemoveRange(1);
+            removeSent({transmit.beacons.front()});
             RefuseRecord(transmit.beacons.front()->event, bytes, "the server refuses it as too large (413)");
             co_return;  // one drop per flush, so a server refusing everything drains nothing at once
         } else {
@@ -374,6 +430,7 @@ engine::Task<void> ActivateAsync(int32_t flushIntervalMs) {
         s->isActivated = true;
         // The identity may have been incomplete when the block was first built.
         FillIdentity(s->commons);
+        LoadCarriedOnce(*s);
         std::string text;
         if (auto v = AnalyticsHooks::Config("disabled_beacons"); v && v->is_string()) text = v->get<std::string>();
         auto names = ParseAsStringArray(text, true, true);
@@ -400,6 +457,27 @@ engine::Task<void> ActivateAsync(int32_t flushIntervalMs) {
             BeaconSender::ReportBeaconSendingError(std::string("Error during BeaconSender periodic flush: ") + e.what());
         }
     }
+}
+
+// Flushes while each flush sends something, so the last records of the run leave too.
+engine::Task<void> FlushAllAsync() {
+    auto s = State();
+    for (int32_t waiting = Waiting(*s); waiting > 0; waiting = Waiting(*s)) {
+        co_await FlushAsync();
+        if (State() != s || Waiting(*s) >= waiting) co_return;  // failed, unreachable or inactive
+    }
+}
+
+engine::Task<void> FlushForQuitAsync(int32_t timeoutMs) {
+    try {
+        engine::Task<void> flushing = TaskExtensions::WithTimeout(FlushAllAsync(), timeoutMs);
+        co_await flushing;
+    } catch (const std::exception& e) {
+        DebugX::LogWarning(std::string("Quit flush did not finish: ") + e.what(), false, true);
+    }
+    // What did not leave stays on the device for the next run.
+    const int32_t kept = BeaconSender::KeepUnsentForNextRun();
+    if (kept > 0) DebugX::Log(fmt::format("{} telemetry records are kept for the next run", kept), false, true);
 }
 
 } // namespace
@@ -441,7 +519,27 @@ bool BeaconSender::IsActivated() { return State()->isActivated; }
 void BeaconSender::SetIsActivated(bool activated) { State()->isActivated = activated; }
 int32_t BeaconSender::QueuedCount() {
     ZAN_MAIN_THREAD_ONLY;
-    return State()->beaconQueue.Count();
+    return Waiting(*State());
+}
+
+int32_t BeaconSender::KeepUnsentForNextRun() {
+    ZAN_MAIN_THREAD_ONLY;
+    auto s = State();
+    LoadCarriedOnce(*s);
+    const int32_t live = s->beaconQueue.Count();
+    if (live > 0) {
+        auto commons = std::make_shared<const BeaconCommons>(s->commons);
+        for (auto& r : s->beaconQueue.PeekRange(live)) s->carried.push_back({std::move(r), commons});
+        s->beaconQueue.RemoveRange(live);
+    }
+    // Written also when nothing new came: what an earlier run kept and this one sent is gone.
+    SaveCarried(*s);
+    return static_cast<int32_t>(s->carried.size());
+}
+
+engine::Task<void> BeaconSender::FlushForQuit(int32_t timeoutMs) {
+    ZAN_MAIN_THREAD_ONLY;
+    return FlushForQuitAsync(timeoutMs);
 }
 
 std::string BeaconSender::SerializeData(const nlohmann::ordered_json& data) {

@@ -7,7 +7,8 @@
 // failed attempt keeps its records at the head with failed_transmits + 1 and is retried at the
 // next flush (no back-off). While the network is unreachable a flush is skipped and consumes no
 // number. The transmit's JSON value is built on the main thread; only its text is made on a
-// worker. The queue is not persisted: what is unsent at exit is lost.
+// worker. What the quit's flush cannot send is kept on the device (BeaconCarryOver.h) and sent
+// first by the next run's flushes, each group with the common block of its own run.
 //
 // Limits, so one bad record or batch cannot block the queue: a record whose JSON cannot be
 // written (an ill-formed name) is refused when it is queued, with a report; event data over
@@ -52,6 +53,13 @@ public:
     static void Activate(int32_t flushIntervalMs);
     // Sends at most one transmit; completes when it was sent, failed or skipped.
     static engine::Task<void> Flush();
+    // The quit's flush: transmits while each one succeeds, for at most `timeoutMs`; whatever is
+    // still waiting then is kept for the next run (KeepUnsentForNextRun). Never fails.
+    static engine::Task<void> FlushForQuit(int32_t timeoutMs);
+    // Moves every queued record to the kept file, with the common block as it is now; returns
+    // how many records the file holds. A flush later in this run still sends them (and takes them
+    // out of the file).
+    static int32_t KeepUnsentForNextRun();
 
     // The common block of the next transmit (main thread).
     static BeaconCommons& Commons();
@@ -59,7 +67,7 @@ public:
     // Whether Activate has run.
     static bool IsActivated();
     static void SetIsActivated(bool activated);
-    // Records waiting (main thread).
+    // Records waiting, kept ones included (main thread).
     static int32_t QueuedCount();
 
     // Compact JSON text of event data; "{}" for none. Throws for data that cannot be written.

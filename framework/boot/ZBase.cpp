@@ -297,7 +297,8 @@ engine::Task<void> ZBase::QuitAsync(std::string source) {
     ZAN_MAIN_THREAD_ONLY;
     ZanticAnalytics::App_Close(source);
     try {
-        engine::Task<void> flushing = TaskExtensions::WithTimeout(BeaconSender::Flush(), kQuitFlushTimeoutMs);
+        // Bounded: what it cannot send is kept for the next run, so a slow server costs nothing.
+        engine::Task<void> flushing = BeaconSender::FlushForQuit(kQuitFlushTimeoutMs);
         co_await flushing;
     } catch (const std::exception& e) {
         // A failed or hung flush must not leave the quit undone.

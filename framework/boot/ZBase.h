@@ -39,8 +39,9 @@ class InfraState;
 class ZBase : public engine::Component {
 public:
     static constexpr int kScriptOrder = -9999;
-    // Longest wait of the quit's flush and of each asynchronous-init wait, in milliseconds.
-    static constexpr int32_t kQuitFlushTimeoutMs = 10'000;
+    // Longest wait of the quit's flush (what it cannot send is kept for the next run) and of each
+    // asynchronous-init wait, in milliseconds.
+    static constexpr int32_t kQuitFlushTimeoutMs = 3'000;
     static constexpr int32_t kAsyncInitWaitTimeoutMs = 30'000;
 
     // The configuration loader (null before the essential end).
@@ -58,7 +59,8 @@ public:
     // A layout reference handed to the log store's console panels.
     std::string LogsDisplayTemplate;
 
-    // Fire and forget: "app.close" {source}, a bounded flush, then the engine quits.
+    // Fire and forget: "app.close" {source}, a bounded flush (the rest kept for the next run),
+    // then the engine quits.
     static void Quit(const std::string& source);
     static engine::Task<void> QuitAsync(std::string source);
     // The asynchronous init (started by the creation step, never awaited).

@@ -5,6 +5,7 @@
 #include "game/flow/Z.h"
 #include "game/input/BoardInput.h"
 
+#include "framework/analytics/BeaconSender.h"
 #include "framework/boot/ZBase.h"
 #include "framework/device/AudioSystem.h"
 #include "framework/state/PrefsSaver.h"
@@ -67,6 +68,8 @@ void GameProgram::Quit(const std::string& source, const std::function<void()>& p
         if (pace) pace();
     }
     if (!engine_->HasQuit()) engine_->Quit();
+    // Records raised after the quit's flush (the engine's own close among them) wait for the next run.
+    (void)Zantic::Zanlib::BeaconSender::KeepUnsentForNextRun();
     saver_->OnApplicationQuit();
     (void)engine::SaveGameStore::Main().Flush();  // a failed write is logged
     quitDone_ = true;

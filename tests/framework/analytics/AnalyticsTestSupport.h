@@ -17,6 +17,7 @@
 #include "framework/base/TimeUtils.h"
 #include "framework/state/InfraState.h"
 #include "framework/state/InfraStateLogic.h"
+#include "framework/state/StorageUtils.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/TempDir.h"
 
@@ -46,6 +47,9 @@ protected:
         Zantic::Zanlib::TimeUtils::InitOnMainThread();
         Zantic::Zanlib::AsyncUtils::InitOnMainThread();
         engine::Reachability::Reset();
+        // Object files (the telemetry kept for the next run among them) go to the temp folder.
+        previousDataPath_ = Zantic::Zanlib::StorageUtils::DataPath();
+        Zantic::Zanlib::StorageUtils::SetDataPath(dir_.Path());
         ASSERT_TRUE(engine::PrefsStore::Main().Open(dir_ / "prefs").persistent);
         Zantic::Zanlib::InfraStateLogic::ResetForNewRun();
         infra_ = std::make_unique<Zantic::Zanlib::InfraState>();
@@ -69,6 +73,7 @@ protected:
         engine::Scheduler::Main().Reset();
         infra_.reset();
         engine::PrefsStore::Main().Close();
+        Zantic::Zanlib::StorageUtils::SetDataPath(previousDataPath_);
         engine::Reachability::Reset();
         engine::Time::InstallClock(nullptr);
         engine::Log::SetEchoToStderr(true);
@@ -150,6 +155,7 @@ protected:
     }
 
     testsupport::TempDir dir_;
+    std::filesystem::path previousDataPath_;  // the data folder before the test
     testsupport::LoopbackServer server_;
     std::shared_ptr<engine::ManualClock> clock_;
     std::unique_ptr<Zantic::Zanlib::InfraState> infra_;

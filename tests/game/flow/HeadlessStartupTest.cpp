@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -22,13 +23,18 @@ namespace fs = std::filesystem;
 class HeadlessStartupTest : public flowtest::HeadlessRunFixture {
 protected:
     // Every request in arrival order, as "GET beacon:<event>", "GET config", "POST <event>,<event>".
+    // Records an earlier run kept at its quit (its block's run number is lower) are left out.
     std::vector<std::string> Timeline() const {
         std::vector<std::string> out;
+        int run = 0;
+        for (const auto& r : server_.Requests())
+            if (r.path == "/p1" && r.method == "POST") run = std::max(run, Json::parse(r.body)["common"]["run_num"].get<int>());
         for (const auto& r : server_.Requests()) {
             if (r.path == "/p1" && r.method == "GET") {
                 out.push_back("beacon:" + Json::parse(r.Param("__req"))["event"].get<std::string>());
             } else if (r.path == "/p1" && r.method == "POST") {
                 const Json body = Json::parse(r.body);
+                if (body["common"]["run_num"].get<int>() < run) continue;
                 for (const Json& b : body["beacons"]) out.push_back(b["event"].get<std::string>());
             } else if (r.path == "/solvane/config.android.json") {
                 out.push_back("config");
