@@ -141,8 +141,9 @@ TEST(ConsoleOverLevel, TheGamesOperationsAndTheStatePanelOverALevel) {
     ASSERT_GE(panel->Children().size(), 14u);
     Rect winDelay = panel->Children()[13]->GetRect();
     click(winDelay.x + winDelay.width * 0.75f, winDelay.y + winDelay.height / 2);
-    console.Gui().Key(4 /* SDL_SCANCODE_A */, true);
+    // Select-all as a keyboard sends it: the modifier goes down first and up last.
     console.Gui().Key(224 /* SDL_SCANCODE_LCTRL */, true);
+    console.Gui().Key(4 /* SDL_SCANCODE_A */, true);
     frame();
     console.Gui().Key(4, false);
     console.Gui().Key(224, false);
