@@ -325,7 +325,8 @@ engine::Task<void> FlushAsync() {
     if (!s->isActivated || Waiting(*s) == 0) co_return;
     co_await s->flushCriticalSectionSemaphore.WaitAsync();
     LockRelease release{s};
-    if (Waiting(*s) == 0) co_return;
+    // A flush that waited on one a test reset tore down has no sender left to flush.
+    if (State() != s || Waiting(*s) == 0) co_return;
     if (!engine::Reachability::IsReachable()) {
         if (Waiting(*s) != s->lastReportedNumberOfFailedQueuedBeacons) {
             DebugX::Log(fmt::format("Skipping beacons flush due to network being unreachable, {} beacons in queue",

@@ -38,6 +38,14 @@ protected:
         infra_ = std::make_unique<InfraState>();
         InfraStateLogic::MarkRunStart("1.3.0", StartUnixMs + 3'600'000);
     }
+    // Flushes until nothing waits (each flush sends one transmit).
+    void FlushAll() {
+        for (int guard = 0; guard < 10 && BeaconSender::QueuedCount() > 0; ++guard) {
+            engine::Task<void> t = BeaconSender::Flush();
+            ASSERT_TRUE(PumpUntil([&] { return t.IsCompleted(); }));
+        }
+        ASSERT_TRUE(Settle());
+    }
     std::filesystem::path KeptFile() const { return dir_ / (std::string(BeaconCarryOver::kObjectName) + ".json"); }
     // Every record the server took, in order, as (event, run_num of its transmit).
     std::vector<std::pair<std::string, int>> Delivered() const {
@@ -67,14 +75,14 @@ TEST_F(BeaconCarryOverTest, RecordsQueuedAtQuitReachTheServerOnQuit) {
 TEST_F(BeaconCarryOverTest, RecordsTheServerDidNotTakeAtQuitReachItOnTheNextRun) {
     struct Case {
         const char* name;
-        std::function<void(BeaconCarryOverTest&)> breakServer;
+        std::function<void()> breakServer;
     };
     const std::vector<Case> cases = {
         {"nothing listens",
-         [](BeaconCarryOverTest& t) {
-             t.InstallHooks([](AnalyticsHooks& h) { h.loggingHost = [] { return std::string("http://127.0.0.1:1"); }; });
+         [this] {
+             InstallHooks([](AnalyticsHooks& h) { h.loggingHost = [] { return std::string("http://127.0.0.1:1"); }; });
          }},
-        {"the server answers 503", [](BeaconCarryOverTest& t) { t.server_.SetDefault({503, "busy"}); }},
+        {"the server answers 503", [this] { server_.SetDefault({503, "busy"}); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -86,7 +94,7 @@ TEST_F(BeaconCarryOverTest, RecordsTheServerDidNotTakeAtQuitReachItOnTheNextRun)
         const int firstRun = InfraStateLogic::CurrentRunNumber();
         BeaconSender::Activate(60'000);
         ASSERT_TRUE(Settle());
-        c.breakServer(*this);
+        c.breakServer();
         Track({"a", "b"});
         Quit(3000);
         ASSERT_TRUE(std::filesystem::exists(KeptFile()));
@@ -97,7 +105,8 @@ TEST_F(BeaconCarryOverTest, RecordsTheServerDidNotTakeAtQuitReachItOnTheNextRun)
         NextRun();
         Track({"later"});  // queued in the new run before activation
         BeaconSender::Activate(0);
-        ASSERT_TRUE(PumpPosts(2));
+        ASSERT_TRUE(PumpPosts(1));
+        FlushAll();
         const Delivery got = Delivered();
         EXPECT_EQ(got, (Delivery{{"a", firstRun}, {"b", firstRun}, {"later", firstRun + 1}}));
         const Json kept = Posts().front()["beacons"][0];

@@ -12,6 +12,7 @@
 namespace {
 
 using flowtest::Json;
+namespace fs = std::filesystem;
 
 class HeadlessQuitTest : public flowtest::HeadlessRunFixture {
 protected:
