@@ -320,7 +320,7 @@ TEST_F(RemoteConfigTest, ValuesOutsideTheirKeysRuleAreReportedAndThePreviousOnes
                                                "mab_lookahead", "ecpms", "idle_sec"}));
     EXPECT_FALSE(events_.Has("config.remote_unexpected_error"));
     const auto cache = ReadData("CachedConfigSettings");
-    EXPECT_EQ(FirstCachedValue(cache, "beacon_timeout_ms"), shipped["beacon_timeout_ms"]);
+    EXPECT_EQ(FirstCachedValue(cache, "beacon_timeout_ms").dump(), shipped["beacon_timeout_ms"].dump());
     EXPECT_EQ(FirstCachedValue(cache, "exp_num"), 9);
 
     // A cache that carries such a value (written before the rules) is refused the same way.
