@@ -6,8 +6,11 @@
 #include "engine/input/ScriptedInput.h"
 #include "framework/analytics/BeaconSender.h"
 #include "framework/state/InfraState.h"
+#include "game/flow/Game.h"
 #include "game/flow/GameProgram.h"
 #include "game/sandbox/SandboxEntry.h"
+#include "game/share/BoardSharing.h"
+#include "game/share/RecordActions.h"
 
 #include <atomic>
 #include <chrono>
@@ -75,9 +78,11 @@ const CommandSpec& HeadlessSpec() {
     static const CommandSpec spec{"--headless",
                                   {},
                                   {{"--frames", true}, {"--data-dir", true}, {"--link", true}, {"--autoplay", false}, {"--touch", true},
-                                   {"--sandbox", false}, {"--sandbox-add", true}},
+                                   {"--sandbox", false}, {"--sandbox-add", true}, {"--record-steps", true}, {"--share-out", true},
+                                   {"--board-out", true}},
                                   "solvane --headless [--frames N] [--data-dir D] [--link URL] [--autoplay] [--touch SCRIPT] "
-                                  "[--sandbox] [--sandbox-add CODE,...]"};
+                                  "[--sandbox] [--sandbox-add CODE,...] [--record-steps F:ACTION,...] [--share-out FILE] "
+                                  "[--board-out FILE]"};
     return spec;
 }
 
@@ -110,6 +115,20 @@ int RunHeadless(const CommandLine& cmd) {
     } else if (args->Has("--sandbox")) {
         sandbox.emplace(std::vector<std::string>{});
     }
+    // --record-steps F:ACTION,...: the record panel's buttons (and the HUD's share) at given frames.
+    std::vector<Solvane::RecordActions::Step> steps;
+    if (std::optional<std::string> list = args->Value("--record-steps")) {
+        auto parsed = Solvane::RecordActions::ParseSteps(*list);
+        if (!parsed) return BadInput("--headless", "--record-steps: " + parsed.Error());
+        steps = std::move(parsed.Value());
+    }
+    // --share-out FILE: every link handed to the share sheet, one per line.
+    if (std::optional<std::string> out = args->Value("--share-out")) {
+        const std::string file = *out;
+        Solvane::BoardSharing::OnLinkShared = [file](const std::string& link) {
+            std::ofstream(file, std::ios::app) << link << "\n";
+        };
+    }
 
     if (std::optional<std::string> failed = PrepareRun(cmd)) return BadInput(*failed);
 
@@ -131,8 +150,20 @@ int RunHeadless(const CommandLine& cmd) {
     for (int n = 0; n < limit && !run.HasQuit() && !gQuitSignal; ++n) {
         if (touch) touch->Tick();
         if (sandbox) sandbox->Tick();
+        for (const Solvane::RecordActions::Step& step : steps)
+            if (step.frame == n) Solvane::RecordActions::Run(step.action);
         run.Step();
         pace();
+    }
+    // --board-out FILE: the level file of the board the run ends on.
+    if (std::optional<std::string> out = args->Value("--board-out")) {
+        Solvane::Game* game = Solvane::Game::instance.Get();
+        std::ofstream file(*out, std::ios::binary | std::ios::trunc);
+        try {
+            if (game) file << game->SerializeCurrentLevel();
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "--board-out: the board was not written: %s\n", e.what());
+        }
     }
     run.Quit("headless", pace);
     // Where the run left the game: the active set and level, and the levels won so far.

@@ -4,8 +4,11 @@
 // without a window, keeps the prefs store on disk, and quits cleanly. It plays the game's flow (the
 // active level of the level map); --autoplay stands in for the player (each level solved by its
 // stored solution, each screen's main action taken); --touch SCRIPT plays scripted fingers on the
-// board (engine/input/ScriptedInput.h gives the form), one script frame per frame. Prints {"frames", "first_frame_s",
-// "beacons_queued", "level_set", "level", "levels_won"}.
+// board (engine/input/ScriptedInput.h gives the form), one script frame per frame;
+// --record-steps F:ACTION,... presses the record panel's buttons (record, stop, play, share) or the
+// HUD's share button (share-board) at the given frames; --share-out FILE appends every link handed
+// to the share sheet; --board-out FILE writes the level file of the board the run ends on.
+// Prints {"frames", "first_frame_s", "beacons_queued", "level_set", "level", "levels_won"}.
 #pragma once
 
 #include "app/CommandLine.h"

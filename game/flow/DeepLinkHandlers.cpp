@@ -6,6 +6,7 @@
 #include "framework/state/InfraState.h"
 
 #include "engine/core/Utf8.h"
+#include "engine/platform/NativeAlert.h"
 
 #include <regex>
 
@@ -26,12 +27,18 @@ bool GameDeepLinks::IsValidBoardId(const std::string& cid) {
     return std::regex_match(cid, pattern);
 }
 
+std::string GameDeepLinks::BoardIdOf(const std::string& cid) {
+    if (cid.find("://") == std::string::npos) return cid;
+    return cid.substr(cid.rfind('/') + 1);
+}
+
 void GameDeepLinks::SharedBoardHandler(const DeepLinkCallData& data) {
     if (data.action != std::optional<std::string>("lvl")) return;
     auto it = data.props.find("cid");
-    const std::string cid = it == data.props.end() ? std::string() : it->second;
+    const std::string cid = it == data.props.end() ? std::string() : BoardIdOf(it->second);
     if (!IsValidBoardId(cid)) {
         ZanticAnalytics::Warn("deeplink.bad_board_id", {{"length", cid.size()}});
+        engine::NativeAlert::Show("Sorry", "Couldn't load the requested level");
         return;
     }
     if (OpenSharedBoard) OpenSharedBoard(cid);

@@ -82,29 +82,6 @@ void PlaySound(const std::string& name) {
 
 State* RootState() { return Z::State; }
 
-// Shared boards by content id: the level host at its base followed by the id.
-engine::Task<void> OpenSharedBoardById(std::string cid) {
-    Game* game = Game::instance.Get();
-    if (!game) co_return;
-    IScreenManager* screens = ScreenManager::IsInstalled() ? &ScreenManager::Current() : nullptr;
-    std::string text;
-    std::exception_ptr failure;
-    if (screens) screens->ShowBusy();
-    try {
-        std::string url = Zantic::Zanlib::EasyRemoteFile::BuildUrl(LevelLoader::LevelHost(), {cid});
-        text = co_await Zantic::Zanlib::HttpUtils::HttpReq<std::string>(url, std::string("GET"), {}, 5000);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (screens) screens->HideBusy();
-    if (failure) {
-        ZanticAnalytics::Exception("shared_levels.download_err", failure);
-        engine::NativeAlert::Show("Error", "Couldn't load the requested level");
-        co_return;
-    }
-    if (!co_await game->OpenCustomBoard(text)) engine::NativeAlert::Show("Error", "Couldn't load the requested level");
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -237,8 +214,10 @@ void Game::SingletonAwake() {
     }
     // Links open shared boards through the serial queue (the id was checked by the handler).
     GameDeepLinks::OpenSharedBoard = [](const std::string& cid) {
-        engine::Task<void> opening = OpenSharedBoardById(cid);
-        (void)opening;
+        if (Game* game = Game::instance.Get()) {
+            engine::Task<bool> opening = game->LoadLevelByContentId(cid);
+            (void)opening;
+        }
     };
 }
 
@@ -334,6 +313,7 @@ void Game::LevelReadyToPlay() {
     lose_count = 0;
     Preselect();
     if (IntroLevelGeneric* tutorials = IntroLevelGeneric::instance.Get()) tutorials->LevelReadyForLTutorial();
+    if (GameConf().win_recording) StartRecording(true);
 }
 
 void Game::Preselect() {
@@ -370,6 +350,7 @@ void Game::PlayerWin() {
     // A custom board borrows the number of the level it replaced: it earns that level nothing.
     if (!isCustomLevel_)
         if (StarsSystem* stars = StarsSystem::Instance.Get()) stars->SaveLevelStars();
+    if (GameConf().win_recording) ReportCurrRecording("win");
     float delay = RootState() ? RootState()->WinDelay.Value() : 1.0f;
     engine::Task<void> later = ShowScoreMenuAfter(delay, levelToken_, true);
     (void)later;
@@ -381,6 +362,7 @@ void Game::PlayerLose() {
     SetInteractiveFlag(false);
     ++lose_count;
     ZanticAnalytics::Level_Lost(GetLevelStats().ToJson());
+    if (GameConf().win_recording) ReportCurrRecording("lose");
     float delay = RootState() ? RootState()->WinDelay.Value() : 1.0f;
     engine::Task<void> later = ShowScoreMenuAfter(delay, levelToken_, false);
     (void)later;
@@ -434,7 +416,9 @@ engine::Task<void> Game::SaveScreenshotThenShowWinScreen(int levelNum) {
 engine::Task<void> Game::CloseLevel() {
     isCustomLevel_ = false;
     ++levelToken_;
-    playbackMode_ = false;
+    // Playback and recording belong to the board that goes.
+    StopPlayback(false);
+    StopRecording();
     currRecording.reset();
     for (engine::SceneObject* piece : GetAllGameElements(true)) engine::DestroyImmediate(piece);
     LevelGameElements.clear();

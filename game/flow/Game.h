@@ -19,6 +19,7 @@
 
 #include "game/flow/LevelStats.h"
 #include "game/level/LevelRecords.h"
+#include "game/recording/Recorder.h"
 
 #include "framework/base/AsyncSemaphore.h"
 #include "framework/base/Singleton.h"
@@ -132,6 +133,16 @@ public:
     // its numbers stay those of the active slot); queued. Any other name is refused (false), so
     // outside input never loads a scene that is not a level.
     engine::Task<bool> LoadLevelByName(std::string levelName);
+    // ---- Shared boards (GameSharedBoards.cpp) ----
+    // Opens the board of a link's content id (a whole address names its last segment): a level
+    // of the level map by its name, else the board downloaded from the level host; a bad id or
+    // a board that cannot be fetched or read tells the player and leaves the level in play. In
+    // the sandbox the player confirms first. True when a board opened.
+    engine::Task<bool> LoadLevelByContentId(std::string contentId);
+    // The shared board's text from the level host ("shared_levels.download_*"); none on failure.
+    static engine::Task<std::optional<std::string>> DownloadBoard(std::string contentId);
+    // The level host's address of a (checked) content id.
+    static std::string SharedBoardUrl(const std::string& contentId);
     // The recorder's playback switches this on; every level close switches it off.
     void SetPlaybackMode(bool on) { playbackMode_ = on; }
     void ShowScoreMenu();
@@ -194,8 +205,22 @@ public:
     std::optional<std::string> StoredSolutionFor(const std::string& levelName);
     const std::optional<std::vector<Solution>>& Solutions() const { return sols_; }
 
-    // ---- Recording (what this controller keeps of it) ----
+    // ---- Recording and playback (GameRecording.cpp) ----
     std::optional<Recording> currRecording;   // the board's recording; none without one
+    bool RecordingMode() const { return recorder_.IsRecording(); }
+    // Starts a new recording of the board's piece moves (playback stops being set).
+    void StartRecording(bool recordRawData);
+    // Ends recording; the recording stays.
+    void StopRecording();
+    // Replays currRecording (nothing at all without one): the pieces back at their first poses,
+    // then, unless `firstFrameOnly`, every move. Win and loss wait while it plays; a full
+    // playback ends by itself once every move has played, so the board it leaves is judged.
+    // Throws std::out_of_range for a move of a piece the board does not have.
+    void StartPlayback(bool firstFrameOnly, float speed);
+    void StopPlayback(bool killAllTweens);
+    // The board with its recording sent as "level.recording" with `source` ("win", "lose");
+    // a failure is reported as "ex.report_curr_recording".
+    void ReportCurrRecording(const std::string& source);
 
     // ---- Wiring ----
     LevelLoader* Loader() const { return loader_; }
@@ -233,6 +258,7 @@ private:
     // Leaves an open sandbox before a level move closes the board.
     void LeavePlayground();
     void HandleDebugKeys();
+    void TrackActiveItem();
 
     LevelLoader* loader_ = nullptr;           // the scene's loader
     bool isInteractive_ = true;               // the board takes touches
@@ -257,6 +283,8 @@ private:
     std::shared_ptr<IBoardHost> boardHost_;   // the pieces' view of this controller (installed)
     static inline bool bloomEnabled_ = false; // the last SetBloom
     uint64_t adShowSub_ = 0;                  // the ad facade's about-to-show subscription
+    Recorder recorder_;                       // piece moves recorded and played back
+    bool playbackEndsItself_ = false;         // the running playback is a full one
 };
 
 } // namespace Solvane

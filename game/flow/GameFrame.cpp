@@ -34,6 +34,7 @@ void Game::Update() {
     if (Orb::OrbsComplete < Orb::TotalOrbs) levelWon_ = false;
     if (Orb::TotalOrbs >= 1 && Orb::OrbsComplete == Orb::TotalOrbs) PlayerWin();
     HandleDebugKeys();
+    TrackActiveItem();
 }
 
 void Game::HandleDebugKeys() {

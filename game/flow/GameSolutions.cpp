@@ -179,13 +179,20 @@ engine::Task<void> Game::ApplyRecording(std::string serData) {
     co_await EnterQueue();
     GameQueueGuard guard(*this);
     co_await CloseLevel();
+    ResetLevelFlags();
     std::optional<std::vector<engine::SceneObject*>> pieces = Serializer().ApplyLevel(serData, false, true);
     if (!pieces) co_return;
     DressBoard(*BoardRoot());
     currRecording = RecordingFromJson(Serializer().Record());
+    isCustomLevel_ = true;
     LightSource::SetDirty();
-    // Replaying moves needs the recorder's playback (the sandbox's); the board is shown as recorded.
-    engine::Log::Info("recording applied: " + std::to_string(currRecording ? currRecording->size() : 0) + " moves");
+    // A fresh board, as a shared one: ready with its flags reset, so the replay can win it.
+    LevelReadyToPlay();
+    try {
+        StartPlayback(false, 1);
+    } catch (const std::exception& e) {
+        engine::Log::Warning(std::string("recording not replayed: ") + e.what());
+    }
 }
 
 void Game::ApplySolution(const std::string& solutionText) {

@@ -56,7 +56,9 @@ RecordItem ReadRecordItem(const Json& j, size_t index) {
     if (auto it = j.find("from"); it != j.end() && !it->is_null()) item.from = ReadVector<3>(*it, where + " 'from'");
     if (auto it = j.find("to"); it != j.end() && !it->is_null()) item.to = ReadVector<3>(*it, where + " 'to'");
     if (auto it = j.find("ease"); it != j.end() && !it->is_null()) item.ease = ReadText(j, "ease", where);
+    item.hasRaw = false;
     if (auto it = j.find("raw"); it != j.end() && !it->is_null()) {
+        item.hasRaw = true;
         if (!it->is_array()) Fail(where + " 'raw' is not a list");
         if (it->size() > kMaxRawSamples) Fail(where + fmt::format(" has {} raw samples (at most {})", it->size(), kMaxRawSamples));
         item.raw.reserve(it->size());
@@ -115,7 +117,7 @@ Json RecordItemToJson(const RecordItem& item) {
     j["ease"] = item.ease ? Json(*item.ease) : Json();
     Json raw = Json::array();
     for (const auto& sample : item.raw) raw.push_back(VectorToJson(sample));
-    j["raw"] = std::move(raw);
+    j["raw"] = item.hasRaw ? std::move(raw) : Json();
     return j;
 }
 

@@ -30,6 +30,7 @@ struct RecordItem {
     std::array<float, 3> to{};                // pose when released
     std::optional<std::string> ease;          // playback curve name; none: the default
     std::vector<std::array<float, 4>> raw;    // per-frame samples [t, x, y, z]; empty when off
+    bool hasRaw = true;                       // the file carried `raw` (a recorder always writes it)
 };
 
 // A recording: the moves in recording order.

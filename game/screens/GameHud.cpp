@@ -8,6 +8,7 @@
 #include "game/flow/Game.h"
 #include "game/flow/Z.h"
 #include "game/screens/ScreenTweens.h"
+#include "game/share/RecordActions.h"
 #include "game/screens/UIManager.h"
 
 #include "framework/device/AppInfo.h"
@@ -45,6 +46,7 @@ void GameHud::SingletonAwake() {
     Bind(ExitSandboxBtn, &GameHud::ExitSandboxBackToLevelClick);
     Bind(PGAddItemBtn, &GameHud::AddPGItem);
     Bind(PGTrashBtn, &GameHud::PGTrashClick);
+    Bind(PGShareBtn, &GameHud::ShareClick);
     engine::Ref<GameHud> self(this);
     if (auto* b = EditLevelBtn.Get() ? EditLevelBtn.Get()->GetComponent<engine::ui::Button>() : nullptr)
         b->onClick.Subscribe([self] {
@@ -74,6 +76,8 @@ void GameHud::OnDestroy() {
     if (engine::ui::EventSystem* events = engine::ui::EventSystem::Current()) (void)events->onTap.Unsubscribe(tapSub_);
     tapSub_ = 0;
 }
+
+void GameHud::ShareClick() { RecordActions::ShareBoard(); }
 
 void GameHud::Bind(const ObjectRef& button, void (GameHud::*handler)()) {
     auto* b = button.Get() ? button.Get()->GetComponent<engine::ui::Button>() : nullptr;

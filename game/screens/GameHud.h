@@ -76,6 +76,8 @@ public:
     void AddPGItem();
     void PGTrashClick();
     engine::Task<void> ColorPickerClick();
+    // The sandbox's share button: the board shared as a link.
+    void ShareClick();
     // The record-mode triple tap (the UI's tap notice with its count).
     void OnTap(int tapCount);
 

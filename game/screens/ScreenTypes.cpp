@@ -3,6 +3,7 @@
 #include "game/screens/GameHud.h"
 #include "game/screens/NewLoseCanvas.h"
 #include "game/screens/NewWinCanvas.h"
+#include "game/screens/RecordCanvas.h"
 #include "game/screens/ScreenSprites.h"
 #include "game/screens/StartupScreens.h"
 #include "game/screens/UIBurst.h"
@@ -18,6 +19,7 @@ namespace Solvane {
 void RegisterScreenTypes() {
     auto& r = engine::ComponentRegistry::Instance();
     if (r.Find<NewWinCanvas>()) return;
+    RegisterRecordCanvas();
     r.Register<UIBurst>("UIBurst")
         .Field("sprite", &UIBurst::sprite)
         .Field("count", &UIBurst::count)
