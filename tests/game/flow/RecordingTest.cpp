@@ -4,6 +4,7 @@
 #include "FlowFixture.h"
 
 #include "game/board/DragableWithRuler.h"
+#include "game/input/TouchFingers.h"
 #include "game/level/LevelRecords.h"
 #include "game/recording/Recorder.h"
 
@@ -134,8 +135,10 @@ TEST_F(RecordingTest, PlaybackResetsEachPieceOnceThenPlaysAtTheGivenSpeed) {
     EXPECT_FLOAT_EQ(T("3-mirror").Position().y, 0.0f);
     Step(27);  // 0.45 s: the first move starts at 0.5 s at speed 2
     EXPECT_FLOAT_EQ(T("3-mirror").Position().x, 0.0f);
-    Step(6);   // 0.55 s: moving
+    Step(6);   // 0.55 s: moving, with the simulated finger on it
     EXPECT_GT(T("3-mirror").Position().x, 0.0f);
+    ASSERT_NE(Solvane::TouchFingers::instance.Get(), nullptr);
+    EXPECT_EQ(Solvane::TouchFingers::instance.Get()->simGoMove.Get(), &Piece("3-mirror"));
     EXPECT_LT(T("3-mirror").Position().x, 1.0f);
     Step(30);  // 1.05 s: the first move ended at 1 s
     EXPECT_NEAR(T("3-mirror").Position().x, 1.0f, 1e-4);
