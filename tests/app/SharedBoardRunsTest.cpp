@@ -122,6 +122,43 @@ TEST_F(SharedBoardRunsTest, ARecordedSolveSharedInOneRunOpensAndWinsAgainInAnoth
     EXPECT_EQ(Count(events, "level.won"), 1u) << "the playback did not win the shared board";
 }
 
+TEST_F(SharedBoardRunsTest, ASandboxBoardBuiltInOneRunIsTheBoardAnotherRunOpens) {
+    // Run 1: a sandbox board of three pieces, the mirror then dragged by a scripted finger, shared
+    // by the sandbox's share button.
+    const fs::path links = dir_.Path() / "links.txt";
+    const Json first = Json::parse(Run("--frames 60 --sandbox-add light_source,mirror,orb"));
+    ASSERT_EQ(first["sandbox"]["pieces"], 3) << first.dump();
+    const Json stored = Json::parse(flowtest::ReadAll(data_ / "sandbox_board.json"));
+    float mx = 0, my = 0;
+    for (const Json& item : stored["level_data"]["items"])
+        if (item["id"] == "mirror") {
+            mx = item["world_x"].get<float>();
+            my = item["world_y"].get<float>();
+        }
+    const Json script = {{"steps", Json::array({Json{{"frame", 40}, {"drag", 0}, {"from", {{"world", {mx, my}}}},
+                                                     {"to", {{"world", {2.0, 2.5}}}}, {"frames", 30}}})}};
+    std::ofstream(dir_.Path() / "touch.json") << script.dump();
+    (void)Run("--frames 160 --sandbox --touch '" + (dir_.Path() / "touch.json").string() +
+              "' --record-steps 120:share-board --share-out '" + links.string() + "'");
+    std::string link;
+    std::getline(std::ifstream(links), link);
+    ASSERT_EQ(link, "https://links.solvane.invalid/board?ztcm_action=lvl&ztc_cid=run1");
+    const std::string board = Uploaded("run1");
+    const Json uploaded = Json::parse(board);
+    ASSERT_EQ(uploaded["level_data"]["items"].size(), 3u) << board;
+    for (const Json& item : uploaded["level_data"]["items"])
+        if (item["id"] == "mirror") {
+            EXPECT_NEAR(item["world_x"].get<float>(), 2.0f, 0.51f) << "the drag is in the shared board";
+            EXPECT_NEAR(item["world_y"].get<float>(), 2.5f, 0.51f);
+        }
+
+    // Run 2, on another install: the link shows the same board.
+    data_ = dir_.Path() / "other";
+    const fs::path written = dir_.Path() / "board.json";
+    (void)Run("--frames 200 --link '" + link + "' --board-out '" + written.string() + "'");
+    EXPECT_EQ(flowtest::ReadAll(written), board);
+}
+
 TEST_F(SharedBoardRunsTest, ALinkToABoardThatCannotBeFetchedLeavesTheLevelInPlay) {
     server_.Route("/missing1", {404, ""});
     const fs::path written = dir_.Path() / "board.json";
