@@ -128,14 +128,17 @@ int RunLevelWindow(const CommandLine& cmd) {
     if (!frames) return BadInput("window", frames.Error());
     const std::string& file = args->Positional(0);
     try {
-        Solvane::LevelFileData level = Solvane::ReadLevelFile(file);
+        std::optional<nlohmann::json> scene = ReadLevelScene(file);
+        std::optional<Solvane::LevelFileData> level;
+        if (!scene) level = Solvane::ReadLevelFile(file);
         auto [renderer, error] = engine::Renderer::CreateWindowed("Solvane", kWidth, kHeight);
         if (!renderer) return BadInput("window", "no window: " + error);
         Solvane::LevelView view(AssetsFolder("templates"), true);
         auto& audio = engine::SceneObject::Create("Audio").AddComponent<Zantic::Zanlib::AudioSystem>();
         audio.SetSounds(engine::LoadSoundManifest(AssetsFolder("sounds").string()));
         (void)audio.OpenDevice();  // without an output device the window runs silent (logged)
-        view.Load(std::move(level));
+        if (scene) view.LoadScene(*scene, file);
+        else view.Load(std::move(*level));
         bool quit = false;
         int shown = 0;
         for (; !quit && (*frames == 0 || shown < *frames); ++shown) {

@@ -209,7 +209,8 @@ std::optional<ColorID> GetColorID(const engine::SceneObject& piece) {
     if (piece.GetComponentInChildren<Wall>(true) || piece.GetComponentInChildren<Pin>(true) ||
         piece.GetComponentInChildren<Portal>(true) || piece.GetComponentInChildren<BlackHole>(true) ||
         piece.GetComponentInChildren<CompositeGlass>(true) ||
-        piece.GetComponentInChildren<OneDirectionalMirrorMarker>(true) ||
+        piece.GetComponentInChildren<OneDirectionalMirrorMarker>(true) || piece.GetComponentInChildren<Platform>(true) ||
+        piece.GetComponentInChildren<Spawner>(true) || piece.GetComponentInChildren<Track>(true) ||
         piece.Layer() == engine::Layers::NameToLayer("Star"))
         return std::nullopt;
     throw std::invalid_argument("unexpected scene object to take a colour from: " + piece.Name());

@@ -130,8 +130,9 @@ public:
     // "shared_levels.deserialize_err", destroys the root's children again and returns none.
     std::optional<std::vector<engine::SceneObject*>> ApplyLevel(std::string_view jsonContent, bool fromCdn,
                                                                bool takeRecordingData);
-    // The level file of the current board: PrepareUIDs, then Serialize. `record` is the
-    // recording's JSON form (null: none). Throws for a piece without item code or known colour.
+    // The level file of the current board: PrepareUIDs, then Serialize, leaving out the copies a
+    // spawner made. `record` is the recording's JSON form (null: none). Throws for a piece
+    // without item code or known colour.
     std::string SerializeCurrentLevel(const std::vector<engine::SceneObject*>& pieces, const engine::Json& record);
     // The plain envelope of the pieces, compact. Pieces need a uid (PrepareUIDs or a read).
     std::string Serialize(const std::vector<engine::SceneObject*>& pieces, const engine::Json& record) const;

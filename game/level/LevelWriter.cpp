@@ -7,6 +7,7 @@
 #include "framework/device/AppInfo.h"
 #include "game/board/BoardComponents.h"
 #include "game/board/DragableWithRuler.h"
+#include "game/board/Track.h"
 
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
@@ -88,8 +89,13 @@ std::string LevelSerializer::Serialize(const std::vector<engine::SceneObject*>& 
 }
 
 std::string LevelSerializer::SerializeCurrentLevel(const std::vector<engine::SceneObject*>& pieces, const engine::Json& record) {
-    PrepareUIDs(pieces);
-    return Serialize(pieces, record);
+    // Copies a spawner made (they carry its mover) are not written: the spawner makes them
+    // anew when the board plays.
+    std::vector<engine::SceneObject*> placed;
+    for (engine::SceneObject* piece : pieces)
+        if (!piece->GetComponent<AutoMover>()) placed.push_back(piece);
+    PrepareUIDs(placed);
+    return Serialize(placed, record);
 }
 
 // ---------------------------------------------------------------------------------------------

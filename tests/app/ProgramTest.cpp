@@ -126,9 +126,9 @@ TEST(ProgramTest, EveryCommandPrintsJsonOnStdout) {
     EXPECT_EQ(played["lives"], 5);
 }
 
-// A level scene (pieces naming each other) is drawn like a level file, switches driving their
-// targets while the frames run; a scene that names an unknown type is bad input.
-TEST(ProgramTest, ScreenshotDrawsALevelSceneAsWellAsALevelFile) {
+// A level scene (pieces naming each other) is drawn and shown like a level file, switches driving
+// their targets while the frames run; a scene that names an unknown type is bad input.
+TEST(ProgramTest, ScreenshotAndWindowTakeALevelSceneAsWellAsALevelFile) {
     testsupport::TempDir tmp;
     const std::string scene = std::string(SOLVANE_SOURCE_DIR) + "/assets/scenes/pieces_05.json";
     const std::string png = (tmp / "scene.png").string();
@@ -138,6 +138,9 @@ TEST(ProgramTest, ScreenshotDrawsALevelSceneAsWellAsALevelFile) {
     ASSERT_TRUE(report.is_object()) << r.out;
     EXPECT_GT(report["segments"].get<int>(), 1);
     EXPECT_GT(fs::file_size(png), 1000u);
+    Ran window = RunProgram(scene + " --frames 2");  // the live window, on the offscreen video driver
+    ASSERT_EQ(window.code, 0) << window.err;
+    EXPECT_GT(nlohmann::json::parse(window.out, nullptr, false).value("segments", 0), 1) << window.out;
     const fs::path broken = tmp / "broken.json";
     std::ofstream(broken) << R"({"name": "broken", "objects": [{"name": "X", "components": [{"type": "NoSuchPiece"}]}]})";
     Ran bad = RunProgram("screenshot '" + broken.string() + "' '" + (tmp / "b.png").string() + "'");

@@ -3,6 +3,7 @@
 // direction and removed far away; their beams are traced; nothing while inactive or without a
 // usable template; spawned pieces cannot be handled.
 #include "game/board/DragableWithRuler.h"
+#include "game/board/LightCollector.h"
 #include "game/board/LightSource.h"
 #include "game/board/Spawner.h"
 #include "game/board/Track.h"
@@ -147,6 +148,36 @@ TEST_F(SpawnerFixture, AnInactiveSpawnerStartsWithinATenthOfASecondOfBeingActiva
     s.Active = false;
     Step(300);
     EXPECT_EQ(s.SpawnedCount(), 1);
+}
+
+// A board with the moving pieces is written as it was laid out: each piece once with its pose and
+// colour, the spawner's copies left out (it makes them again), and it reads back the same.
+TEST_F(SpawnerFixture, BoardWithMovingPiecesIsWrittenWithoutTheSpawnersCopies) {
+    std::vector<engine::SceneObject*> built = Build({{"spawner", -2, -5}, {"platform", 1, 1, 30}, {"track", 0, 3},
+                                                     {"switch", 2, -2, 0, 0, 0, 3}, {"door_lit", -1, 2, 90, 0, 0, 5},
+                                                     {"door", 1, 4}});
+    Step(250);
+    ASSERT_GE(Spawned().size(), 2u);
+    std::vector<engine::SceneObject*> onBoard;
+    for (engine::SceneObject* c : root_->Children())
+        if (c->GetComponent<DragableWithRuler>()) onBoard.push_back(c);
+    const std::string text = serializer_->SerializeCurrentLevel(onBoard, nullptr);
+    const LevelData written = ParseLevelFile(text, false);
+    ASSERT_EQ(written.items.size(), built.size()) << text;
+    const char* codes[] = {"spawner", "platform", "track", "switch", "door_lit", "door"};
+    for (size_t i = 0; i < built.size(); ++i) {
+        SCOPED_TRACE(codes[i]);
+        EXPECT_EQ(written.items[i].id, codes[i]);
+        EXPECT_NEAR(written.items[i].world_x, built[i]->GetTransform().Position().x, 1e-4f);
+    }
+    EXPECT_EQ(written.items[3].color_id, std::optional<int>(3));
+    EXPECT_EQ(written.items[4].color_id, std::optional<int>(5));
+    EXPECT_FALSE(written.items[0].color_id.has_value()) << "a spawner has no colour";
+    engine::SceneObject& again = engine::SceneObject::Create("Again");
+    std::vector<engine::SceneObject*> read = serializer_->Deserialize(text, &again, false, false);
+    ASSERT_EQ(read.size(), built.size());
+    EXPECT_EQ(read[3]->GetComponent<LightCollector>()->ColorId(), ColorID::Green);
+    EXPECT_EQ(read[4]->GetComponent<LightCollector>()->ColorId(), ColorID::Blue);
 }
 
 } // namespace
