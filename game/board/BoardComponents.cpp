@@ -1,12 +1,18 @@
 #include "game/board/BoardComponents.h"
 
+#include "game/board/BallonsLevel.h"
+#include "game/board/Baloon.h"
+#include "game/board/Bomb.h"
+#include "game/board/DiscoBall.h"
 #include "game/board/Collider2D.h"
 #include "game/board/DragableWithRuler.h"
+#include "game/board/EffectTemplates.h"
 #include "game/board/Glass.h"
 #include "game/board/LightAffectors.h"
 #include "game/board/LightCollector.h"
 #include "game/board/LightSource.h"
 #include "game/board/Platform.h"
+#include "game/board/LitPieces.h"
 #include "game/board/Rail.h"
 #include "game/board/Spawner.h"
 #include "game/board/SwitchIndicator.h"
@@ -48,6 +54,8 @@ void RegisterBoardComponents() {
     RegisterLayers();
     auto& reg = engine::ComponentRegistry::Instance();
     if (reg.IsRegistered("LightSource")) return;
+    // Beams striking a bomb throw sparks off it.
+    EffectTemplates::SparkTargets.push_back([](const engine::SceneObject& o) { return o.GetComponent<Bomb>() != nullptr; });
 
     reg.Register<Collider2D>("Collider2D")
         .EnumField("Kind", &Collider2D::Kind, {{"Circle", 0}, {"Box", 1}, {"Edge", 2}})
@@ -160,6 +168,36 @@ void RegisterBoardComponents() {
         .Field("LightMR", &SwitchIndicator::LightMR)
         .Field("ColorIDMeshes", &SwitchIndicator::ColorIDMeshes)
         .Field("OffColor", &SwitchIndicator::OffColor);
+    reg.Register<PoweredLightSource>("PoweredLightSource").Field("Target", &PoweredLightSource::Target);
+    reg.Register<Rocket>("Rocket");
+    reg.Register<Fireworks>("Fireworks");
+    reg.Register<LightBulb>("LightBulb");
+    reg.Register<Candle>("Candle");
+    reg.Register<Bomb>("Bomb").Field("FuseEffect1", &Bomb::FuseEffect1).Field("SmokeEffect", &Bomb::SmokeEffect);
+    reg.Register<Baloon>("Baloon")
+        .Field("RandomColor", &Baloon::RandomColor)
+        .Field("offColorL", &Baloon::offColorL)
+        .Field("offColorS", &Baloon::offColorS)
+        .Field("onColorL", &Baloon::onColorL)
+        .Field("onColorS", &Baloon::onColorS)
+        .Field("GFX", &Baloon::GFX)
+        .Field("VibrateRange", &Baloon::VibrateRange);
+    reg.Register<DiscoBall>("DiscoBall")
+        .Field("OnEffect", &DiscoBall::OnEffect)
+        .Field("NumLights", &DiscoBall::NumLights)
+        .Field("DiscoBallVFX", &DiscoBall::DiscoBallVFX);
+    reg.Register<BallonsLevel>("BallonsLevel")
+        .Field("BalloonTemplate", &BallonsLevel::BalloonTemplate)
+        .Field("DiscoTemplate", &BallonsLevel::DiscoTemplate)
+        .Field("NBalloons", &BallonsLevel::NBalloons)
+        .Field("MaxY", &BallonsLevel::MaxY)
+        .Field("MinY", &BallonsLevel::MinY)
+        .Field("MaxX", &BallonsLevel::MaxX)
+        .Field("MinX", &BallonsLevel::MinX)
+        .Field("IntensityVariance", &BallonsLevel::IntensityVariance)
+        .Field("BoostAfterMin", &BallonsLevel::BoostAfterMin)
+        .Field("BoostAfterMax", &BallonsLevel::BoostAfterMax)
+        .Field("Seed", &BallonsLevel::Seed);
     reg.Register<DragableWithRuler>("DragableWithRuler")
         .Field("item_code", &DragableWithRuler::item_code)
         .Field("IsInteractive", &DragableWithRuler::IsInteractive)
@@ -183,11 +221,22 @@ void RegisterBoardComponents() {
 void ApplyColorChange(ColorID colorId, engine::SceneObject& piece) {
     if (!IsValidColorId(colorId))
         throw std::out_of_range("colour id " + std::to_string(static_cast<int>(colorId)) + " is outside -2..7");
-    // Switches and doors recolour through their indicators.
+    // Switches and doors recolour through their indicators; bombs, balloons, disco balls and powered
+    // sources through their own rules (a disco ball's beams and a powered source's are children).
     if (auto* sw = piece.GetComponentInChildren<Switch>(true)) {
         sw->ApplyColorId(colorId);
     } else if (auto* door = piece.GetComponentInChildren<Door>(true); door && door->GetComponent<LightCollector>()) {
         door->ApplyColorId(colorId);
+    } else if (auto* bomb = piece.GetComponent<Bomb>()) {
+        bomb->ApplyColorId(colorId);
+    } else if (auto* balloon = piece.GetComponent<Baloon>()) {
+        balloon->ApplyColorId(colorId);
+    } else if (auto* disco = piece.GetComponent<DiscoBall>(); disco && disco->Collector()) {
+        disco->Collector()->ApplyColorId(colorId);
+    } else if (auto* powered = piece.GetComponent<PoweredLightSource>(); powered && powered->Target.Get()) {
+        // The colour of the beam it powers.
+        powered->Target.Get()->IsWhite = colorId == ColorID::White;
+        powered->Target.Get()->ApplyColorId(colorId);
     } else if (auto* source = piece.GetComponentInChildren<LightSource>(true)) {
         source->IsWhite = colorId == ColorID::White;
         source->ApplyColorId(colorId);
@@ -201,6 +250,11 @@ void ApplyColorChange(ColorID colorId, engine::SceneObject& piece) {
 }
 
 std::optional<ColorID> GetColorID(const engine::SceneObject& piece) {
+    // The balloon level's own balloons are below it: the script itself has no colour.
+    if (piece.GetComponent<BallonsLevel>()) return std::nullopt;
+    // A powered source is written with the colour of the beam it powers.
+    if (const auto* powered = piece.GetComponent<PoweredLightSource>(); powered && powered->Target.Get())
+        return powered->Target.Get()->IsWhite ? ColorID::White : powered->Target.Get()->ColorID;
     if (const Glass* glass = piece.GetComponentInChildren<Glass>(true))
         return static_cast<ColorID>(glass->IsColoredSemiReflective ? glass->ReflectedColor : glass->ColoredGlassId);
     if (const LightCollector* lc = piece.GetComponentInChildren<LightCollector>(true))

@@ -32,6 +32,9 @@ public:
         }
         return out;
     }
+    bool LevelWon() const override { return false; }
+    void BombExploded(engine::SceneObject&) override {}
+    void BalloonPopped(engine::SceneObject&) override {}
 };
 
 IBoardHost* gHost = nullptr;

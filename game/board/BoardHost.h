@@ -1,10 +1,10 @@
 // BoardHost.h: what the draggable pieces and the tutorials ask of the game controller, which sits
 // above the board: the first-interaction report, the level's name, its snap switch, whether it
-// is a level with rotation, the sandbox flag, the "GameOver" scene, interactivity and the board's
-// piece list. The controller installs its answers (BoardHost::Install) when the game scene is
+// is a level with rotation, the sandbox flag, the "GameOver" scene, interactivity, the board's
+// piece list, the win flag, and the reports of bombs and balloons. The controller installs its answers (BoardHost::Install) when the game scene is
 // built; until then (level tools, the trace, tests of the board) a stand-in answers as a board
 // without a controller: nothing reported, no level name, snapping allowed, rotation allowed,
-// interactivity in GameView, the pieces found in the world. Main thread.
+// interactivity in GameView, the pieces found in the world, never won, reports dropped. Main thread.
 #pragma once
 
 #include <string>
@@ -36,6 +36,12 @@ public:
     // The board's pieces: objects of enabled DragableWithRuler on active objects, interactive
     // now unless `staticElements`.
     virtual std::vector<engine::SceneObject*> GetAllGameElements(bool staticElements) const = 0;
+    // The level is won (until an orb empties again).
+    virtual bool LevelWon() const = 0;
+    // A bomb exploded: the level is lost.
+    virtual void BombExploded(engine::SceneObject& bomb) = 0;
+    // A balloon popped (the controller only takes note).
+    virtual void BalloonPopped(engine::SceneObject& balloon) = 0;
 };
 
 class BoardHost {

@@ -112,7 +112,10 @@ public:
     void UserInteraction();
     void PlayerWin();
     void PlayerLose();
-    void BombExploded() { PlayerLose(); }
+    // A bomb exploded: the level is lost.
+    void BombExploded(engine::SceneObject&) { PlayerLose(); }
+    // A balloon popped: balloons never end a level, so nothing happens.
+    void BalloonPopped(engine::SceneObject&) {}
     void StayOnLevel();
     int GetStarsCount() const;
     // The board's pieces: objects of enabled DragableWithRuler on active objects, interactive now

@@ -33,4 +33,10 @@ std::vector<engine::SceneObject*> GameBoardHost::GetAllGameElements(bool staticE
     return game_.GetAllGameElements(staticElements);
 }
 
+bool GameBoardHost::LevelWon() const { return game_.LevelWon(); }
+
+void GameBoardHost::BombExploded(engine::SceneObject& bomb) { game_.BombExploded(bomb); }
+
+void GameBoardHost::BalloonPopped(engine::SceneObject& balloon) { game_.BalloonPopped(balloon); }
+
 } // namespace Solvane

@@ -1,6 +1,6 @@
 // GameBoardHost.h: the game controller's answers to the board's pieces (BoardHost.h): the first
 // interaction, the loader's level name, the level script's snap switch, the level maps' rotation
-// rule, the sandbox flag and interactivity. The controller installs one while it lives.
+// rule, the sandbox flag, interactivity, the win flag and the bomb and balloon reports. The controller installs one while it lives.
 #pragma once
 
 #include "game/board/BoardHost.h"
@@ -21,6 +21,9 @@ public:
     bool IsGameOverScene() const override;
     void SetInteractive(bool interactive) override;
     std::vector<engine::SceneObject*> GetAllGameElements(bool staticElements) const override;
+    bool LevelWon() const override;
+    void BombExploded(engine::SceneObject& bomb) override;
+    void BalloonPopped(engine::SceneObject& balloon) override;
 
 private:
     Game& game_;  // the controller that installed it

@@ -63,6 +63,8 @@ Json TraceLevel(LevelFileData file, int frames, const std::filesystem::path& tem
     std::map<const engine::SceneObject*, std::string> uids;
     for (size_t i = 0; i < itemUids.size() && i < pieces.size(); ++i) uids[pieces[i]] = itemUids[i];
 
+    // Pieces may remove themselves while the frames run (a popped balloon, a rocket that took off).
+    std::vector<engine::Ref<engine::SceneObject>> live(pieces.begin(), pieces.end());
     engine.RunFrames(frames < 1 ? 1 : frames);
 
     Json out = Json::object();
@@ -79,7 +81,9 @@ Json TraceLevel(LevelFileData file, int frames, const std::filesystem::path& tem
         segments.push_back(std::move(s));
     }
     Json collectors = Json::array();
-    for (engine::SceneObject* piece : pieces)
+    for (const engine::Ref<engine::SceneObject>& ref : live) {
+        engine::SceneObject* piece = ref.Get();
+        if (!piece) continue;
         for (LightCollector* lc : piece->GetComponentsInChildren<LightCollector>(true)) {
             if (lc->Manual) continue;
             Json c = Json::object();
@@ -89,6 +93,7 @@ Json TraceLevel(LevelFileData file, int frames, const std::filesystem::path& tem
             c["energy"] = engine::FloatToJson(lc->CumulativeEnergy);
             collectors.push_back(std::move(c));
         }
+    }
     out["segments"] = std::move(segments);
     out["collectors"] = std::move(collectors);
     ResetLightState();

@@ -1,7 +1,11 @@
 #include "game/look/LookComponents.h"
 
 #include "framework/base/ContractMarkers.h"
+#include "game/board/BallonsLevel.h"
+#include "game/board/Baloon.h"
 #include "game/board/BoardComponents.h"
+#include "game/board/Bomb.h"
+#include "game/board/DiscoBall.h"
 #include "game/board/Collider2D.h"
 #include "game/board/Glass.h"
 #include "game/board/LightAffectors.h"
@@ -17,8 +21,11 @@
 #include "game/look/GravLensing.h"
 #include "game/look/SceneEffects.h"
 #include "game/look/LightEffects.h"
+#include "game/look/LitPieceLook.h"
+#include "game/look/PartyEffects.h"
+#include "game/look/PartyLooks.h"
 #include "game/look/Lines2Renderer.h"
-#include "game/look/LitPieces.h"
+#include "game/board/LitPieces.h"
 #include "game/look/MeshRenderer.h"
 #include "game/look/Orb.h"
 #include "game/look/ParticleEffect.h"
@@ -64,6 +71,8 @@ void RegisterLookComponents() {
     InstallIndicatorPaint();
     // Spawned pieces get their looks as they appear.
     Spawner::ExtraFixes.push_back([](engine::SceneObject& piece) { DressBoard(piece); });
+    // What the balloon level makes while the level runs gets its looks at once.
+    BallonsLevel::Dress = [](engine::SceneObject& o) { DressBoard(o); };
     LightSource::OnContact = &ContactHaptic;
     reg.Register<ParticleEffect>("ParticleEffect")
         .Field("startColor", &ParticleEffect::startColor)
@@ -107,12 +116,12 @@ void RegisterLookComponents() {
         .Field("AnimScale", &Star::AnimScale)
         .Field("AnimDuration", &Star::AnimDuration)
         .Field("Threshold", &Star::Threshold);
-    reg.Register<PoweredLightSource>("PoweredLightSource").Field("Target", &PoweredLightSource::Target);
-    reg.Register<Rocket>("Rocket");
-    reg.Register<Fireworks>("Fireworks");
-    reg.Register<LightBulb>("LightBulb");
-    reg.Register<Candle>("Candle");
     reg.Register<SolvaneShakeEffects>("SolvaneShakeEffects");
+    reg.Register<BombLook>("BombLook");
+    reg.Register<BaloonLook>("BaloonLook");
+    reg.Register<DiscoBallLook>("DiscoBallLook");
+    reg.Register<LitPieceLook>("LitPieceLook");
+    reg.Register<OneShotEffect>("OneShotEffect");
     reg.Register<LightEffects>("LightEffects")
         .Field("Delay", &LightEffects::Delay)
         .Field("FadeInDuration", &LightEffects::FadeInDuration);
@@ -195,7 +204,24 @@ void DressBoard(engine::SceneObject& board) {
     const int starLayer = engine::Layers::NameToLayer("Star");
     for (LightCollector* lc : board.GetComponentsInChildren<LightCollector>(true)) {
         engine::SceneObject& o = lc->Owner();
-        if (lc->Manual || o.GetComponent<Glass>() || o.GetComponent<Orb>() || o.GetComponent<CollectorPiece>()) continue;
+        if (lc->Manual || o.GetComponent<Glass>() || o.GetComponent<Orb>()) continue;
+        // A collector with a role of its own is no goal: it gets its own look, never an orb's.
+        if (o.GetComponent<CollectorPiece>()) {
+            if (!o.GetComponent<LitPieceLook>()) o.AddComponent<LitPieceLook>();
+            continue;
+        }
+        if (o.GetComponent<Bomb>()) {
+            if (!o.GetComponent<BombLook>()) o.AddComponent<BombLook>();
+            continue;
+        }
+        if (o.GetComponent<Baloon>()) {
+            if (!o.GetComponent<BaloonLook>()) o.AddComponent<BaloonLook>();
+            continue;
+        }
+        if (o.GetComponent<DiscoBall>()) {
+            if (!o.GetComponent<DiscoBallLook>()) o.AddComponent<DiscoBallLook>();
+            continue;
+        }
         // Switches and doors have their own lit role: their collectors are no goals.
         if (o.GetComponent<Switch>() || o.GetComponent<Door>() || o.GetComponent<SwitchIndicator>()) continue;
         o.AddComponent<Orb>();
@@ -208,7 +234,8 @@ void DressBoard(engine::SceneObject& board) {
         if (!g->GetComponent<GlassLook>()) g->Owner().AddComponent<GlassLook>();
     for (LightSource* ls : board.GetComponentsInChildren<LightSource>(true)) {
         engine::SceneObject& o = ls->Owner();
-        if (HasLook(o, "SourceBody")) continue;
+        // A disco ball's beams leave from inside the ball: no bodies of their own.
+        if (HasLook(o, "SourceBody") || (o.Parent() && o.Parent()->GetComponent<DiscoBall>())) continue;
         engine::Color c = ls->Color;
         AddLook(o, "SourceBody", engine::Mesh::Disc(0.3f, 32), {0.12f, 0.13f, 0.18f, 1}, 3);
         AddLook(o, "SourceLens", engine::Mesh::Disc(0.17f, 32), {c.r, c.g, c.b, 1}, 4);

@@ -11,13 +11,14 @@ class SceneObject;
 
 namespace Solvane {
 
-// Registers Orb, OrbEffects, Star, the lit pieces, the beam renderer and the other looks.
+// Registers Orb, OrbEffects, Star, the beam renderer and the other looks.
 // Idempotent.
 void RegisterLookComponents();
 
 // Adds what a built board needs to be seen: Orb on every non-manual collector of a piece
-// without another lit role, Star on star pieces, GlassLook on glass, bodies on light sources,
-// walls and pins. Idempotent per piece.
+// without another lit role (lit pieces, bombs, balloons and disco balls get their own looks;
+// switches and doors are never goals), Star on star pieces, GlassLook on glass, bodies on light
+// sources, walls and pins. Idempotent per piece.
 void DressBoard(engine::SceneObject& board);
 
 } // namespace Solvane

@@ -2,7 +2,7 @@
 // empties, the powered source's target, and the rocket and firework removing themselves.
 #include "game/board/LightCollector.h"
 #include "game/board/LightSource.h"
-#include "game/look/LitPieces.h"
+#include "game/board/LitPieces.h"
 #include "tests/game/look/LookTestSupport.h"
 
 #include <gtest/gtest.h>

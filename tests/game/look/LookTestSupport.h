@@ -32,11 +32,13 @@ protected:
         audio_ = &sys.AddComponent<Zantic::Zanlib::AudioSystem>();
         for (const char* name : {"orb_complete", "orb_hum", "star_on", "powered_ls_on", "powered_ls_off", "rocket_start",
                                  "firework_start", "lightbulb_on", "lightbulb_off", "candle_lit", "candle_off",
-                                 "switch_on", "switch_off", "door_opening", "door_closing"}) {
+                                 "switch_on", "switch_off", "door_opening", "door_closing", "baloon_pop", "bomb_hot",
+                                 "disco"}) {
             Zantic::Zanlib::SoundConfig s;
             s.name = name;
             s.clip = engine::MakeClip(name, 8000, 1, std::vector<float>(8000, 0.1f)).clip;
-            s.loop = std::string(name) == "orb_hum";
+            s.loop = std::string(name) == "orb_hum" || std::string(name) == "bomb_hot" || std::string(name) == "disco";
+            if (std::string(name) == "disco") s.volume = 0.7f;
             audio_->sounds.push_back(s);
         }
         audio_->BuildPlayers();

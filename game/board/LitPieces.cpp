@@ -1,4 +1,4 @@
-#include "game/look/LitPieces.h"
+#include "game/board/LitPieces.h"
 
 #include "game/board/LightCollector.h"
 #include "game/board/LightSource.h"
@@ -56,8 +56,15 @@ void PoweredLightSource::Emptied() {
     LightSource::SetDirty();
 }
 
-void Rocket::Completed() { engine::Destroy(&Owner()); }
+// The beams it stopped run on once it is gone: light is marked dirty with the removal.
+void Rocket::Completed() {
+    engine::Destroy(&Owner());
+    LightSource::SetDirty();
+}
 
-void Fireworks::Completed() { engine::Destroy(&Owner()); }
+void Fireworks::Completed() {
+    engine::Destroy(&Owner());
+    LightSource::SetDirty();
+}
 
 } // namespace Solvane

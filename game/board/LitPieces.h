@@ -8,7 +8,8 @@
 //   Candle              "candle_lit"                                   "candle_off"
 //
 // A powered source's target is inactive from creation until the collector first completes; it
-// picks up its new `Active` at its next trace, so each change marks light dirty. The sounds
+// picks up its new `Active` at its next trace, so each change marks light dirty; so does the
+// removal of a rocket or firework, so the beams it stopped run on. The sounds
 // play whether or not the level has started (silent with sounds off).
 #pragma once
 
