@@ -50,14 +50,21 @@ void BombLook::Awake() {
     shell_ = &AddMeshChild(o, "BombShell", engine::Mesh::Disc(0.5f, 40), 2, {0.1f, 0.1f, 0.12f, 1});
     heat_ = &AddMeshChild(o, "BombHeat", engine::Mesh::Disc(0.34f, 40), 3, {0, 0, 0, 1});
     color_ = &AddMeshChild(o, "BombColor", engine::Mesh::Ring(0.4f, 0.5f, 40), 3);
-    MeshRenderer& fuse = AddMeshChild(o, "BombFuse", engine::Mesh::Quad({0.08f, 0.3f}), 1, {0.55f, 0.45f, 0.3f, 1});
-    fuse.Owner().GetTransform().SetLocalPosition({0.22f, 0.52f, 0});
+    color_->Owner().GetTransform().SetLocalScale({0.9f, 0.9f, 1});
+    // A cap where the fuse leaves the shell, the fuse, and a highlight: a bomb, not an orb.
+    MeshRenderer& cap = AddMeshChild(o, "BombCap", engine::Mesh::Quad({0.26f, 0.16f}), 1, {0.45f, 0.46f, 0.5f, 1});
+    cap.Owner().GetTransform().SetLocalPosition({0.2f, 0.47f, 0});
+    cap.Owner().GetTransform().SetLocalRotation(engine::Quat::AngleAxis(-30, {0, 0, 1}));
+    MeshRenderer& fuse = AddMeshChild(o, "BombFuse", engine::Mesh::Quad({0.06f, 0.34f}), 1, {0.85f, 0.7f, 0.45f, 1});
+    fuse.Owner().GetTransform().SetLocalPosition({0.3f, 0.62f, 0});
     fuse.Owner().GetTransform().SetLocalRotation(engine::Quat::AngleAxis(-30, {0, 0, 1}));
+    MeshRenderer& shine = AddMeshChild(o, "BombShine", engine::Mesh::Disc(0.08f, 16), 4, {1, 1, 1, 0.5f});
+    shine.Owner().GetTransform().SetLocalPosition({-0.2f, 0.2f, 0});
     if (!bomb_) return;
     auto effect = [&](engine::Ref<engine::ParticleSystem>& ref, const char* name, void (*preset)(ParticleEffect&)) {
         if (ref) return;
         ParticleEffect& fx = EffectPresets::MakeEffect(o, name, preset);
-        fx.Owner().GetTransform().SetLocalPosition({0.3f, 0.66f, 0});
+        fx.Owner().GetTransform().SetLocalPosition({0.38f, 0.76f, 0});
         // Effects spray along local +z: turned to spray up the board.
         fx.Owner().GetTransform().SetLocalRotation(engine::Quat::AngleAxis(-90, {1, 0, 0}));
         ref = engine::Ref<engine::ParticleSystem>(&fx);
