@@ -11,6 +11,7 @@
 #include "engine/core/SceneLoader.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
+#include "engine/core/World.h"
 #include "engine/math/Quat.h"
 #include "engine/platform/AssetsFolder.h"
 
@@ -31,7 +32,7 @@ bool IsPlainName(const std::string& name) {
 
 // The copy is part of the level, not a piece the board saves or the player picks.
 void NotAPiece(engine::SceneObject& o) {
-    for (DragableWithRuler* d : o.GetComponentsInChildren<DragableWithRuler>(true)) d->SetEnabled(false);
+    for (DragableWithRuler* d : o.GetComponentsInChildren<DragableWithRuler>(true)) engine::DestroyImmediate(d);
 }
 
 } // namespace

@@ -14,7 +14,7 @@
 // Templates are named like item codes: "balloon" is <templates>/balloon.json. A name that is not
 // a plain item code (letters, digits, '_', '-') is refused with an error log and nothing is made
 // from it, so a level cannot point the script at a file outside the templates. The copies it
-// makes are not pieces of the board (their DragableWithRuler is disabled): a saved board holds
+// makes are not pieces of the board (their DragableWithRuler is removed): a saved board holds
 // the script, which makes them again. Main thread.
 #pragma once
 

@@ -129,7 +129,7 @@ TEST_F(DiscoFixture, TheTwelfthPopDropsTheDiscoBallWhereThatBalloonWasAndLaterPo
                 EXPECT_NEAR(ball->GetTransform().Position().y, at.y, 1e-4f);
                 // Dressed at once, and not a piece the board saves.
                 EXPECT_NE(ball->GetComponent<DiscoBallLook>(), nullptr);
-                EXPECT_FALSE(ball->GetComponent<DragableWithRuler>()->Enabled());
+                EXPECT_EQ(ball->GetComponent<DragableWithRuler>(), nullptr);
             }
         }
     }
