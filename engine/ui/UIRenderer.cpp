@@ -110,7 +110,10 @@ void UIRenderer::DrawText(const Text& text, const UIDrawItem& item) {
     Color c = text.DrawColor();
     c.a *= item.alpha;
     const TextLayoutResult layout = text.VisibleLayout();
-    if (c.a > 0 && !text.text.empty()) {
+    // Lines are drawn at the vertical scale; a text squeezed to no width (an x-scale of 0) shows
+    // nothing rather than its full width.
+    const bool flat = item.rect.toWorld.xAxis.Length() <= 1e-4f;
+    if (c.a > 0 && !text.text.empty() && !flat) {
         const float scale = item.scale * pixelScale_.y;
         const int px = std::max(1, int(std::lround(float(text.fontSize) * scale)));
         const bool bold = text.fontStyle == FontStyle::Bold;
