@@ -1,6 +1,7 @@
 // Game.cpp: the level life cycle: creation, start, ready, win, loss, close and load.
 #include "game/flow/Game.h"
 #include "game/flow/GameAdminMembers.h"
+#include "game/flow/FlowNames.h"
 #include "game/flow/GameQueueGuard.h"
 
 #include "game/board/Config.h"
@@ -50,15 +51,6 @@
 #include <set>
 
 namespace Solvane {
-
-using Zantic::Zanlib::AsyncUtils;
-using Zantic::Zanlib::GameCentral;
-using Zantic::Zanlib::InfraState;
-using Zantic::Zanlib::LevelMapManager;
-using Zantic::Zanlib::LevelSetID;
-using Zantic::Zanlib::ZanticAnalytics;
-
-
 
 namespace {
 

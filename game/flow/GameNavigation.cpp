@@ -2,6 +2,7 @@
 // to pause interstitials, the interstitial opportunity and the step into the next set), skip,
 // restart, a chosen level, previous and the intro. Each runs through the serial queue.
 #include "game/flow/Game.h"
+#include "game/flow/FlowNames.h"
 #include "game/flow/GameQueueGuard.h"
 
 #include "game/board/Config.h"
@@ -15,9 +16,11 @@
 #include "framework/base/RandomUtils.h"
 #include "framework/boot/GameCentral.h"
 #include "framework/state/InfraState.h"
+#include "framework/ui/StoreReviewSystem.h"
 
 #include "engine/async/Scheduler.h"
 #include "engine/core/Log.h"
+#include "engine/platform/DeviceInfo.h"
 #include "engine/platform/NativeAlert.h"
 #include "engine/platform/Reachability.h"
 
@@ -27,13 +30,6 @@ namespace Solvane {
 
 using Zantic::Zanlib::AdsFacade;
 using Zantic::Zanlib::AdType;
-using Zantic::Zanlib::AsyncUtils;
-using Zantic::Zanlib::GameCentral;
-using Zantic::Zanlib::InfraState;
-using Zantic::Zanlib::LevelMapManager;
-using Zantic::Zanlib::LevelSetID;
-using Zantic::Zanlib::ZanticAnalytics;
-
 
 // ---------------------------------------------------------------------------------------------
 // Next
@@ -60,6 +56,10 @@ engine::Task<void> Game::LoadNextLevel(bool allowAds) {
 }
 
 engine::Task<void> Game::LoadNextLevelUnqueued(bool allowAds) {
+    // Android asks for the store rating on the way to the next level (the answer changes nothing
+    // here); other platforms ask elsewhere.
+    if (engine::DeviceInfo::Get().platform == engine::RuntimePlatform::Android)
+        if (auto* review = Zantic::Zanlib::StoreReviewSystem::instance.Get()) (void)co_await review->RequestRatingIfNeeded();
     const Config& conf = GameConf();
     if (conf.aab && !engine::Reachability::IsReachable()) {
         co_await OfflineNotice();
