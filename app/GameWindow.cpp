@@ -8,7 +8,8 @@
 #include "game/flow/Keyboard.h"
 #include "game/flow/StandInScreens.h"
 #include "game/input/BoardInput.h"
-#include "game/menus/MenuScreens.h"
+#include "game/menus/MenuComponents.h"
+#include "game/menus/RatingScreens.h"
 #include "game/look/LevelView.h"
 #include "game/screens/GameScreens.h"
 #include "game/screens/PGItemChooser.h"
@@ -139,15 +140,12 @@ int RunGameWindow(const CommandLine& cmd) {
     engine::FontResult font = engine::Font::OpenDefault(15);
 
     Solvane::UseGameScreens();  // the game's screens in place of the stand-in
-    // The menus' sandbox tile enters the sandbox through the screen manager.
-    Solvane::MenuScreens::StartPlaygroundMode = [] {
-        if (Solvane::UIManager* ui = Solvane::UIManager::Find()) ui->StartPlaygroundMode();
-    };
+    Solvane::UseGameMenus();    // with the level sets, levels, settings and rating screens
+    Solvane::UseOurRatingDialog();
     Solvane::GameProgram run({.autoplay = cmd.Has("--autoplay"),
                               .openAudioDevice = true,
                               .windowUI = [] { (void)Solvane::BuildWindowUI(); }});
     if (Solvane::UIManager* screens = Solvane::UIManager::Find()) screens->autoplay = cmd.Has("--autoplay");
-    Solvane::BuildWindowMenus();  // the level sets, levels, settings and rating screens
     engine::ui::UIRenderer ui(*renderer);
     Solvane::Game::ReadScreen = [r = renderer.get()] { return r->ReadPixels(); };
     auto pace = [] { SDL_Delay(16); };

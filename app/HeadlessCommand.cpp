@@ -8,6 +8,9 @@
 #include "framework/state/InfraState.h"
 #include "game/flow/Game.h"
 #include "game/flow/GameProgram.h"
+#include "game/menus/MenuComponents.h"
+#include "game/screens/GameScreens.h"
+#include "game/screens/UIManager.h"
 #include "game/sandbox/SandboxEntry.h"
 #include "game/share/BoardSharing.h"
 #include "game/share/RecordActions.h"
@@ -132,8 +135,15 @@ int RunHeadless(const CommandLine& cmd) {
 
     if (std::optional<std::string> failed = PrepareRun(cmd)) return BadInput(*failed);
 
-    // The game's flow without a window; --autoplay stands in for the player and the screens.
+    // The game's flow and its screens without a window (panels switch, nothing is drawn);
+    // --autoplay stands in for the player, pressing the screens' own buttons.
+    Solvane::UseGameScreens();
+    Solvane::UseGameMenus();
     Solvane::GameProgram run({.fixedDelta = 1.0 / 60.0, .autoplay = cmd.Has("--autoplay")});
+    if (Solvane::UIManager* screens = Solvane::UIManager::Find()) {
+        screens->autoplay = cmd.Has("--autoplay");
+        screens->introTappable = screens->autoplay;  // no window: only the stand-in player taps
+    }
 
     double firstFrameSeconds = -1;
     const int limit = frames ? *frames : std::numeric_limits<int>::max();

@@ -1,6 +1,6 @@
 #include "game/menus/LevelSetScreens.h"
 
-#include "game/menus/MenuScreens.h"
+#include "game/screens/UIManager.h"
 
 #include "game/board/Config.h"
 #include "game/flow/Game.h"
@@ -130,16 +130,16 @@ void NewLevelSetsCanvas::UpdateSandbox() {
 }
 
 void NewLevelSetsCanvas::LevelSetClicked(NewLevelSetUI& tile) {
-    if (MenuScreens* menus = MenuScreens::Instance.Get()) menus->NewLevelSetClicked(tile.levelSet);
+    if (UIManager* ui = UIManager::Find()) ui->NewLevelSetClicked(tile.levelSet);
 }
 
 engine::Task<void> NewLevelSetsCanvas::SandboxClicked() {
     engine::Ref<NewLevelSetsCanvas> self(this);
-    MenuScreens* menus = MenuScreens::Instance.Get();
-    if (!menus) co_return;
+    UIManager* ui = UIManager::Find();
+    if (!ui) co_return;
     bool entered = false;
     try {
-        entered = co_await menus->SandboxClickedFromNewLevelSets();
+        entered = co_await ui->SandboxClickedFromNewLevelSets();
     } catch (const std::exception& e) {
         engine::Log::Warning(std::string("screens: the sandbox entry failed: ") + e.what());
         co_return;
@@ -148,14 +148,15 @@ engine::Task<void> NewLevelSetsCanvas::SandboxClicked() {
 }
 
 void NewLevelSetsCanvas::SettingsClick() {
-    if (MenuScreens* menus = MenuScreens::Instance.Get()) menus->NEW_ShowSettings();
+    if (UIManager* ui = UIManager::Find()) ui->NEW_ShowSettings();
 }
 
 engine::Task<void> NewLevelSetsCanvas::Close() {
     engine::Ref<NewLevelSetsCanvas> self(this);
     if (auto* anim = Owner().GetComponent<Zantic::Zanlib::IWindowCloseAnimation>()) co_await anim->Close();
     else Owner().SetActive(false);
-    if (MenuScreens* menus = MenuScreens::Instance.Get()) menus->NewLevelSetsClosed();
+    if (self)
+        if (UIManager* ui = UIManager::Find()) ui->NewLevelSetsClosed();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -280,7 +281,7 @@ void LevelWithStarsNew::SetData(int levelNum, int starsWon, bool active, const L
 
 void LevelWithStarsNew::LoadLevel() {
     if (stars < 0 || level <= 0) return;  // a locked tile ignores taps
-    if (MenuScreens* menus = MenuScreens::Instance.Get()) menus->LoadLevel(level, levelSet);
+    if (UIManager* ui = UIManager::Find()) ui->LoadLevel(level, levelSet);
 }
 
 } // namespace Solvane

@@ -20,6 +20,8 @@
 // Main thread.
 #pragma once
 
+#include "game/screens/PanelInterfaces.h"
+
 #include "framework/base/Singleton.h"
 #include "framework/state/LevelMapManager.h"
 
@@ -53,7 +55,7 @@ float ProgressFill(int a, int b);
 // The level-set list
 // ---------------------------------------------------------------------------------------------
 
-class NewLevelSetsCanvas : public Zantic::Zanlib::Singleton<NewLevelSetsCanvas> {
+class NewLevelSetsCanvas : public Zantic::Zanlib::Singleton<NewLevelSetsCanvas>, public IRefreshableScreen {
 public:
     engine::Ref<engine::SceneObject> SandboxRoot;            // the sandbox tile
     engine::Ref<engine::SceneObject> SandboxLockedImage;     // shown while locked
@@ -71,7 +73,7 @@ public:
     std::vector<engine::Ref<NewLevelSetUI>> uiItems;         // the tiles, collected on first use
 
     // Refills every tile from the level map.
-    void SetData();
+    void SetData() override;
     void UpdateSandbox();
     // A tile's tap: the manager opens the set (or its unlock window).
     void LevelSetClicked(NewLevelSetUI& tile);
@@ -114,7 +116,7 @@ protected:
 // The level grid
 // ---------------------------------------------------------------------------------------------
 
-class NewLevelsCanvas : public engine::Component {
+class NewLevelsCanvas : public engine::Component, public ILevelSetScreen {
 public:
     engine::Ref<engine::SceneObject> LevelTemplate;          // copied for levels beyond the tiles
     engine::Ref<engine::SceneObject> Content;                // the tiles' parent
@@ -126,7 +128,7 @@ public:
 
     // Levels of `levelSet`.
     int nLevels() const;
-    void SetData(const Zantic::Zanlib::LevelSetID& set);
+    void SetData(const Zantic::Zanlib::LevelSetID& set) override;
     void PopulateLevels();
     // Plays the exit; the list below stays.
     engine::Task<void> Close();

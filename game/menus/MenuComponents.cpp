@@ -2,8 +2,8 @@
 
 #include "game/menus/FastScroll.h"
 #include "game/menus/LevelSetScreens.h"
-#include "game/menus/MenuScreens.h"
 #include "game/menus/OlderLevelLists.h"
+#include "game/screens/GameScreens.h"
 #include "game/screens/PrivacyNoticeCanvas.h"
 #include "game/menus/RatingScreens.h"
 #include "game/menus/SettingsScreens.h"
@@ -25,14 +25,7 @@ namespace Solvane {
 void RegisterMenuComponents() {
     RegisterScreenComponents();
     auto& r = engine::ComponentRegistry::Instance();
-    if (r.Find<MenuScreens>()) return;
-    r.Register<MenuScreens>("MenuScreens")
-        FIELD(MenuScreens, NewLevelSetsCanvas) FIELD(MenuScreens, NewLevelsCanvas) FIELD(MenuScreens, NewLockedLevelSetCanvas)
-        FIELD(MenuScreens, NewLockedSandboxCanvas) FIELD(MenuScreens, LevelSetCompletedCanvas) FIELD(MenuScreens, NewSettingsCanvas)
-        FIELD(MenuScreens, RateLevelCanvas) FIELD(MenuScreens, MainMenu) FIELD(MenuScreens, LevelsMenu_scroll)
-        FIELD(MenuScreens, NewUI_LevelsCanvas) FIELD(MenuScreens, RatingDialogCanvas);
-
-    r.Register<MenuEntryButton>("MenuEntryButton") FIELD(MenuEntryButton, Button);
+    if (r.Find<NewLevelSetsCanvas>()) return;
 
     // ---- Level sets and levels ----
     r.Register<NewLevelSetsCanvas>("NewLevelSetsCanvas")
@@ -116,5 +109,7 @@ void RegisterMenuComponents() {
 }
 
 #undef FIELD
+
+void UseGameMenus() { AddScreenTypes(&RegisterMenuComponents); }
 
 } // namespace Solvane

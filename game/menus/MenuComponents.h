@@ -7,5 +7,8 @@
 namespace Solvane {
 
 void RegisterMenuComponents();
+// The screen manager's builder registers these types too, so the menus' layout files under
+// assets/ui/screens load as its panels. Call before the game scene is built.
+void UseGameMenus();
 
 } // namespace Solvane

@@ -1,7 +1,7 @@
 #include "game/menus/OlderLevelLists.h"
 
 #include "game/menus/FastScroll.h"
-#include "game/menus/MenuScreens.h"
+#include "game/screens/UIManager.h"
 
 #include "game/flow/Game.h"
 #include "game/flow/LevelLoader.h"
@@ -280,7 +280,7 @@ void LevelWithStars::UpdateState(int stars, bool isUnlocked, int levelNum, bool 
 
 void LevelWithStars::LoadLevel() {
     if (!unlocked || level <= 0) return;  // the tile keeps its number; a locked one ignores taps
-    if (MenuScreens* menus = MenuScreens::Instance.Get()) menus->LoadLevel(level, ActiveSet());
+    if (UIManager* ui = UIManager::Find()) ui->LoadLevel(level, ActiveSet());
 }
 
 } // namespace Solvane

@@ -11,6 +11,8 @@
 // Main thread.
 #pragma once
 
+#include "game/screens/PanelInterfaces.h"
+
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
 #include "engine/math/Color.h"
@@ -34,7 +36,7 @@ class LevelWithStars;
 // Second generation
 // ---------------------------------------------------------------------------------------------
 
-class LevelsCanvas : public engine::Component {
+class LevelsCanvas : public engine::Component, public ILevelsGridScreen {
 public:
     engine::Ref<engine::SceneObject> LevelTemplate;   // copied for levels beyond the tiles
     engine::Ref<engine::SceneObject> Content;         // the grid's parent
@@ -43,10 +45,10 @@ public:
     engine::Ref<engine::SceneObject> SourceCanvas;    // the menu that opened it (one step back)
 
     // Builds the tiles once.
-    void FirstInit();
+    void FirstInit() override;
     void UpdateLevelStars(int levelNum, int stars);
     // The level about to be played needs a refill; a level outside the grid is reported.
-    void SetDirty(int level);
+    void SetDirty(int level) override;
     // Back to the menu that opened it.
     void BackToGame();
     // Hides the grid; unless `closeAll`, shows the menu that opened it again.
@@ -93,7 +95,7 @@ engine::Vec2 FitToAspect(engine::Vec2 frame, engine::Vec2 picture);
 // Oldest generation
 // ---------------------------------------------------------------------------------------------
 
-class LevelsMenu : public engine::Component {
+class LevelsMenu : public engine::Component, public ILevelsListScreen {
 public:
     engine::Ref<engine::ui::Text> TitleText;
     engine::Ref<engine::SceneObject> LevelWithStarsTemplate;  // copied per level
@@ -101,7 +103,7 @@ public:
     engine::Ref<engine::ui::Button> CloseButton;
 
     void PopulateLevels();
-    void UpdateLevels();
+    void UpdateLevels() override;
     void Close();
 
 protected:

@@ -1,6 +1,7 @@
 #include "game/menus/RatingScreens.h"
 
 #include "game/board/Config.h"
+#include "game/screens/UIManager.h"
 
 #include "framework/analytics/ZanticAnalytics.h"
 
@@ -343,5 +344,34 @@ void RatingDialogCanvas::OnSubClick() {
     SetUserAction(performedStarSelection ? RatingUserAction::Postpone : RatingUserAction::Refuse);
     Close(false);
 }
+
+// ---------------------------------------------------------------------------------------------
+// The dialog for the store review
+// ---------------------------------------------------------------------------------------------
+
+engine::Task<void> ShowOurRatingDialog(bool manual) {
+    UIManager* ui = UIManager::Find();
+    engine::SceneObject* panel = ui ? ui->Panel("RatingDialogCanvas") : nullptr;
+    auto* dialog = panel ? panel->GetComponent<RatingDialogCanvas>() : nullptr;
+    if (!dialog) {
+        engine::Log::Warning("screens: no app rating dialog to show");
+        co_return;
+    }
+    engine::Ref<RatingDialogCanvas> d(dialog);
+    const engine::EventId stars = dialog->OnStarsSelection.Subscribe([](int n) {
+        if (auto* review = Zantic::Zanlib::StoreReviewSystem::instance.Get()) review->RatingDialogCanvasOnOnStarsSelection(n);
+    });
+    const engine::EventId action = dialog->OnUserAction.Subscribe([manual](RatingUserAction a) {
+        if (auto* review = Zantic::Zanlib::StoreReviewSystem::instance.Get()) review->HandleUserAction(a, manual);
+    });
+    dialog->Owner().SetActive(true);
+    (void)co_await dialog->WaitForCompletion();
+    if (auto* still = d.Get()) {
+        (void)still->OnStarsSelection.Unsubscribe(stars);
+        (void)still->OnUserAction.Unsubscribe(action);
+    }
+}
+
+void UseOurRatingDialog() { Zantic::Zanlib::StoreReviewSystem::ShowOurDialog = ShowOurRatingDialog; }
 
 } // namespace Solvane

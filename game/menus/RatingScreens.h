@@ -19,6 +19,7 @@
 #include "framework/ui/StoreReviewSystem.h"
 #include "framework/ui/ZWindow.h"
 
+#include "engine/async/Task.h"
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
 #include "engine/core/Object.h"
@@ -155,5 +156,12 @@ protected:
 private:
     int StarUnder(const engine::ui::PointerEventData& e) const;
 };
+
+// The screen manager's app rating dialog (its panel RatingDialogCanvas) for the store review: the
+// star choice and the answer go to the store review system; completes once it closed, at once
+// when there is no dialog.
+engine::Task<void> ShowOurRatingDialog(bool manual);
+// Makes that dialog the one the store review shows and awaits when it asks with the game's own.
+void UseOurRatingDialog();
 
 } // namespace Solvane

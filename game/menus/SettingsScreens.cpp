@@ -1,6 +1,6 @@
 #include "game/menus/SettingsScreens.h"
 
-#include "game/menus/MenuScreens.h"
+#include "game/screens/UIManager.h"
 
 #include "game/board/Config.h"
 #include "game/board/GameState.h"
@@ -216,7 +216,7 @@ void MenuActions::DoStart() {
 }
 
 engine::Task<void> MenuActions::NextLevel() {
-    if (MenuScreens* menus = MenuScreens::Instance.Get()) menus->CloseMenuPanels();
+    if (UIManager* ui = UIManager::Find()) ui->CloseMenues();
     if (Game* game = Game::instance.Get()) {
         try {
             co_await game->LoadNextLevel(true);
@@ -230,7 +230,7 @@ engine::Task<void> MenuActions::NextLevel() {
 
 void MenuActions::GoToMenu() {
     // The controller has no separate "quit the level" step: the level stays loaded under the menu.
-    if (MenuScreens* menus = MenuScreens::Instance.Get()) menus->OpenMenuPanels();
+    if (UIManager* ui = UIManager::Find()) ui->GoToMainMenu();
 }
 
 void MenuActions::DoExit() {

@@ -1,7 +1,7 @@
 #include "game/menus/UnlockWindows.h"
 
 #include "game/menus/LevelSetScreens.h"
-#include "game/menus/MenuScreens.h"
+#include "game/screens/UIManager.h"
 
 #include "game/board/Config.h"
 #include "game/flow/StarsSystem.h"
@@ -87,7 +87,7 @@ void NewLevelSetCompletedCanvas::Awake() {
 }
 
 void NewLevelSetCompletedCanvas::ContinueClick() {
-    if (MenuScreens* menus = MenuScreens::Instance.Get()) menus->LevelSetCompletedClosed();
+    if (UIManager* ui = UIManager::Find()) ui->LevelSetCompletedClosed();
     Close();
 }
 

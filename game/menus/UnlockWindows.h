@@ -11,6 +11,8 @@
 // so a second tap never asks for a second video. Main thread.
 #pragma once
 
+#include "game/screens/PanelInterfaces.h"
+
 #include "framework/state/LevelMapManager.h"
 #include "framework/ui/ZWindow.h"
 
@@ -31,14 +33,14 @@ namespace Solvane {
 engine::Task<bool> WatchRewardedAndClose(engine::Ref<Zantic::Zanlib::ZWindow> window,
                                          engine::Ref<engine::ui::Button> button, std::string source);
 
-class NewUnlockLevelSetCanvas : public Zantic::Zanlib::ZWindow {
+class NewUnlockLevelSetCanvas : public Zantic::Zanlib::ZWindow, public ILevelSetScreen {
 public:
     engine::Ref<engine::ui::Text> TitleText;      // "(III) Name"
     engine::Ref<engine::ui::Button> WatchButton;  // the rewarded video
     engine::Ref<engine::ui::Button> CloseButton;  // closes with false
     Zantic::Zanlib::LevelSetID levelSet;          // the set it unlocks
 
-    void SetData(const Zantic::Zanlib::LevelSetID& set);
+    void SetData(const Zantic::Zanlib::LevelSetID& set) override;
     engine::Task<bool> WatchAd();
 
 protected:

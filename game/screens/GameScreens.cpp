@@ -16,7 +16,9 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 
+#include <algorithm>
 #include <system_error>
+#include <vector>
 
 namespace Solvane {
 
@@ -60,8 +62,22 @@ std::filesystem::path ScreenLayoutPath(const std::string& panel) {
     return engine::AssetsFolder::Path("ui/screens") / (panel + ".json");
 }
 
+namespace {
+// The registrations added from above (AddScreenTypes), in the order they were added.
+std::vector<void (*)()>& AddedTypes() {
+    static std::vector<void (*)()> added;
+    return added;
+}
+} // namespace
+
+void AddScreenTypes(void (*registerTypes)()) {
+    auto& added = AddedTypes();
+    if (std::find(added.begin(), added.end(), registerTypes) == added.end()) added.push_back(registerTypes);
+}
+
 void RegisterGameScreens() {
     RegisterScreenComponents();
+    for (void (*registerTypes)() : AddedTypes()) registerTypes();
     auto& r = engine::ComponentRegistry::Instance();
     if (r.Find<UIManager>()) return;
     r.Register<PlaceholderPanel>("PlaceholderPanel");

@@ -23,8 +23,12 @@ namespace Solvane {
 
 class UIManager;
 
-// Registers every component type of the screens (and the UI toolkit's). Idempotent.
+// Registers every component type of the screens (and the UI toolkit's), then the added ones.
+// Idempotent.
 void RegisterGameScreens();
+// Adds a registration of component types the layouts name from a library above the screens
+// (the menus'); it runs with every RegisterGameScreens, so before the builder loads a panel.
+void AddScreenTypes(void (*registerTypes)());
 // Builds the screens into `scene`; returns the manager.
 UIManager& BuildGameScreens(engine::World& world, engine::Scene& scene);
 // The game scene gets these screens (GameScene's screens builder).

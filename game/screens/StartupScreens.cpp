@@ -74,15 +74,28 @@ void IntroCanvas::TapToStart() {
 
 void LogoTransitionCanvas::Start() {
     engine::Ref<LogoTransitionCanvas> self(this);
+    playing_ = true;
     engine::Sequence seq = engine::Tweens::NewSequence();
     seq.SetUpdate(true);
     if (auto* logo = Logo.Get()) seq.Append(ScreenTweens::Alpha(*logo, 0, LogoFadeDur));
     if (auto* group = GetComponent<engine::ui::CanvasGroup>()) seq.Append(ScreenTweens::Alpha(*group, 0, CanvasFadeDur));
     seq.AppendCallback([self] {
-        if (!self) return;
-        self->Owner().SetActive(false);
-        if (UIManager* ui = UIManager::Get()) ui->AfterLogoStart();
+        if (self) self->End();
     });
+    sequence_ = seq;
+}
+
+void LogoTransitionCanvas::End() {
+    if (!playing_) return;
+    playing_ = false;
+    Owner().SetActive(false);
+    if (UIManager* ui = UIManager::Get()) ui->AfterLogoStart();
+}
+
+void LogoTransitionCanvas::Finish() {
+    if (!playing_) return;
+    sequence_.Kill(false);
+    End();
 }
 
 // ---------------------------------------------------------------------------------------------

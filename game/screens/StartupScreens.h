@@ -5,7 +5,9 @@
 //                         the scene's lights, closes the intro and starts the game. Only the
 //                         first tap counts.
 //   LogoTransitionCanvas  at its start: the logo fades, then the panel, then the panel goes and
-//                         the manager's AfterLogoStart runs.
+//                         the manager's AfterLogoStart runs. The panel ships active and starts
+//                         before the manager, so a run opens on the logo; while it plays the
+//                         manager's start-up leaves it up and its end starts the intro.
 //   UIActivator           at its start: activates its UI object.
 // Main thread.
 #pragma once
@@ -13,6 +15,7 @@
 #include "engine/async/Task.h"
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
+#include "engine/tween/Tween.h"
 
 namespace engine {
 class SceneObject;
@@ -50,12 +53,25 @@ private:
 
 class LogoTransitionCanvas : public engine::Component {
 public:
+    static constexpr int kScriptOrder = -10;  // starts before the screen manager's start-up
+
     engine::Ref<engine::ui::Image> Logo;  // the logo image
     float LogoFadeDur = 0.5f;             // seconds of the logo's fade
     float CanvasFadeDur = 0.2f;           // seconds of the panel's fade
 
+    // Its sequence runs (from its start until the panel goes).
+    bool IsPlaying() const { return playing_; }
+    // Ends a running sequence now, as its end would (the panel goes, then AfterLogoStart).
+    void Finish();
+
 protected:
     void Start() override;
+
+private:
+    void End();
+
+    bool playing_ = false;    // the sequence runs
+    engine::Sequence sequence_;  // the running one
 };
 
 class UIActivator : public engine::Component {

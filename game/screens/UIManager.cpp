@@ -79,6 +79,7 @@ const std::vector<PanelSlot>& Slots() {
         {"RVNoAdsCanvas", &UIManager::RVNoAdsCanvas},
         {"LevelSetCompletedCanvas", &UIManager::LevelSetCompletedCanvas},
         {"RecordCanvas", &UIManager::RecordCanvas},
+        {"RatingDialogCanvas", &UIManager::RatingDialogCanvas},
     };
     return slots;
 }
@@ -379,8 +380,19 @@ engine::Task<bool> UIManager::ShowRVNoAdsCanvas() {
 engine::Task<void> UIManager::LoadLevelAsync(int levelNum, LevelSetID levelSet) {
     engine::Ref<UIManager> self(this);
     CloseMenues();
-    if (Game* g = Game::instance.Get()) (void)co_await g->LoadSpecificLevel(levelNum, levelSet);  // a refusal still returns to play
+    const std::string which = "level " + std::to_string(levelNum) + " of set " + std::to_string(levelSet.Num);
+    engine::Log::Info("screens: " + which + " chosen");
+    bool loaded = false;
+    if (Game* g = Game::instance.Get()) {
+        try {
+            loaded = co_await g->LoadSpecificLevel(levelNum, levelSet);  // a refusal still returns to play
+        } catch (...) {
+            if (self) self->DoGameHudFromMenu(true);  // the board goes back to the player whatever the load did
+            throw;
+        }
+    }
     if (self) self->DoGameHudFromMenu(true);
+    if (loaded) engine::Log::Info("screens: " + which + " loaded");
 }
 
 void UIManager::LoadLevel(int levelNum, LevelSetID levelSet) {
@@ -534,6 +546,9 @@ bool UIManager::HandleKey(char key) {
     if (key == '\n' || key == '\r' || key == ' ') {
         // The main action of what is on top: the notice, the intro, an end screen.
         if (Zantic::Zanlib::ClosePrivacyNotice()) return true;
+        // On the logo the press means "start": the logo ends, and the intro it leads to takes it.
+        if (LogoPlays())
+            if (auto* logo = LogoTransitionCanvas.Get()->GetComponent<Solvane::LogoTransitionCanvas>()) logo->Finish();
         if (engine::SceneObject* intro = IntroCanvas.Get(); intro && intro->ActiveSelf())
             if (auto* c = intro->GetComponent<Solvane::IntroCanvas>()) {
                 c->TapToStart();

@@ -52,6 +52,8 @@ public:
     // ---- Scene settings ----
     bool LogoTransitionInEditor = false;  // no code reads it
     bool IntroInEditor = true;            // the intro runs inside the editor
+    bool introTappable = true;            // false: no one can tap the intro (a run without a window
+                                          // or stand-in player), so the start-up goes without it
     ScreenPlatform platform = ScreenPlatform::Device;  // set from the device at creation
 
     // ---- Panels (set by the builder, never replaced) ----
@@ -81,6 +83,7 @@ public:
     PanelRef RVNoAdsCanvas;          // rewarded offer that pauses interstitials (ZWindow)
     PanelRef LevelSetCompletedCanvas;  // level set completed window
     PanelRef RecordCanvas;           // recording controls, while State.RecordMovements is on
+    PanelRef RatingDialogCanvas;     // the app rating dialog (ZWindow) the store review opens
     Game* game = nullptr;            // found by the start step
     bool showIntro = false;          // decided by the start step
 
@@ -159,6 +162,8 @@ public:
     void AfterLogoStart();
     void ReadForIntro();
     void FromTapToStart();
+    // The logo's sequence runs (its end starts the intro).
+    bool LogoPlays() const;
     // The start step's asynchronous part (Start runs it; exposed for tests that await it).
     engine::Task<void> StartUp();
 

@@ -8,6 +8,7 @@
 #include "game/flow/LevelLoader.h"
 #include "game/flow/Z.h"
 #include "game/screens/PanelInterfaces.h"
+#include "game/screens/StartupScreens.h"
 
 #include "framework/boot/GameCentral.h"
 #include "framework/device/AudioSystem.h"
@@ -58,7 +59,7 @@ engine::Task<void> UIManager::StartUp() {
         if (auto* g = grid->GetComponent<ILevelsGridScreen>()) g->FirstInit();
     SetActive(OldUIRoot, true);
     SetActive(MenuOverlay, false);
-    if (!GameConf().intro) {
+    if (!GameConf().intro || !introTappable) {
         showIntro = false;
         SetActive(IntroCanvas, false);
     } else if (platform == ScreenPlatform::Editor) {
@@ -67,8 +68,12 @@ engine::Task<void> UIManager::StartUp() {
     } else {
         showIntro = true;
     }
-    SetActive(LogoTransitionCanvas, false);
-    if (showIntro) StartIntro();
+    // A logo that started before this step plays to its end, which starts the intro
+    // (AfterLogoStart): hiding it here would leave the run without its logo, and its end would
+    // then start the intro a second time.
+    const bool logoPlays = LogoPlays();
+    if (!logoPlays) SetActive(LogoTransitionCanvas, false);
+    if (showIntro && !logoPlays) StartIntro();
     GameHudActive(false);
     SetActive(PGItemChooserCanvas, false);
     SetActive(RateLevelCanvas, false);
@@ -85,10 +90,18 @@ engine::Task<void> UIManager::StartUp() {
     if (auto* audio = Zantic::Zanlib::AudioSystem::instance.Get()) audio->AutoPlayMusic();
     co_await Zantic::Zanlib::AwaitPrivacyNotice();
     if (!self) co_return;
-    // While the intro is up its tap starts the game: starting here as well would load the level
-    // behind the intro, and the tap's closing of the intro would then close that level.
-    if (self->showIntro && self->IntroCanvas.Get() && self->IntroCanvas.Get()->ActiveSelf()) co_return;
+    // While the intro is up (or the logo that leads to it) its tap starts the game: starting here
+    // as well would load the level behind the intro, and the tap's closing of the intro would then
+    // close that level.
+    const bool introUp = self->IntroCanvas.Get() && self->IntroCanvas.Get()->ActiveSelf();
+    if (self->showIntro && (introUp || self->LogoPlays())) co_return;
     if (Game* g = Game::instance.Get()) g->DoStart();
+}
+
+bool UIManager::LogoPlays() const {
+    engine::SceneObject* logo = LogoTransitionCanvas.Get();
+    auto* canvas = logo ? logo->GetComponent<Solvane::LogoTransitionCanvas>() : nullptr;
+    return logo && logo->ActiveInHierarchy() && canvas && canvas->IsPlaying();
 }
 
 void UIManager::StartIntro() {

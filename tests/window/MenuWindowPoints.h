@@ -9,7 +9,7 @@ struct WindowPoint {
     int x, y;
 };
 
-inline constexpr WindowPoint kMenuButton{470, 40};       // MenuButton/Button
+inline constexpr WindowPoint kMenuButton{60, 55};        // GameHudCanvas/MenuBtn
 inline constexpr WindowPoint kFirstSetTile{270, 200};    // the list's first tile
 inline constexpr WindowPoint kSettingsButton{90, 70};    // NewLevelSetsCanvas/SettingsButton
 inline constexpr WindowPoint kListClose{490, 70};        // NewLevelSetsCanvas/CloseButton

@@ -1,7 +1,9 @@
 // ScreensWindowTest.cpp: the game's screens in a real window, driven with the mouse: the privacy
 // notice, the intro's tap to start, the HUD over the level, the win screen's continue to the next
-// level, twice. Each step is checked by the screen manager's active panels in the log and by a
-// few pixels of the frame the program saves on F12.
+// level, twice; then the HUD's menu button to the level-set list, a set's grid and a level picked
+// there. Each step is checked by the screen manager's active panels in the log and by a few
+// pixels of the frame the program saves on F12.
+#include "tests/window/MenuWindowPoints.h"
 #include "tests/window/WindowTestSupport.h"
 
 #include "engine/render/Image.h"
@@ -14,22 +16,6 @@ using namespace std::chrono_literals;
 
 class ScreensWindowTest : public windowtest::WindowTest {
 protected:
-    // The last "screens: active ..." line holds `panel`.
-    bool ActiveNow(const std::string& panel) const {
-        const std::string out = Output();
-        const size_t at = out.rfind("screens: active ");
-        if (at == std::string::npos) return false;
-        const std::string line = out.substr(at, out.find('\n', at) - at);
-        return (" " + line + " ").find(" " + panel + " ") != std::string::npos;
-    }
-    bool WaitForActive(const std::string& panel, std::chrono::milliseconds limit = 15s) const {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        while (std::chrono::steady_clock::now() < end) {
-            if (ActiveNow(panel)) return true;
-            std::this_thread::sleep_for(50ms);
-        }
-        return false;
-    }
     size_t Count(const std::string& text) const {
         const std::string out = Output();
         size_t n = 0;
@@ -103,5 +89,26 @@ TEST_F(ScreensWindowTest, FromTheIntroThroughTwoLevelsWithTheMouse) {
         ASSERT_TRUE(WaitForActive("GameHudCanvas")) << Output();
         EXPECT_FALSE(ActiveNow("NewWinCanvas"));
     }
+
+    // The HUD's menu button: the level-set list over the level (the HUD goes), a set's grid over
+    // the list, and a level of it back in play.
+    std::this_thread::sleep_for(500ms);
+    const engine::Image play = Frame();
+    ClickAt(windowtest::kMenuButton.x, windowtest::kMenuButton.y, 500ms);
+    ASSERT_TRUE(WaitForActive("NewLevelSetsCanvas")) << Output();
+    EXPECT_FALSE(ActiveNow("GameHudCanvas"));
+    std::this_thread::sleep_for(500ms);  // the list's entrance
+    const engine::Image list = Frame();
+    const engine::Rgba8 before = play.At(windowtest::kFirstSetTile.x, windowtest::kFirstSetTile.y);
+    const engine::Rgba8 tile = list.At(windowtest::kFirstSetTile.x, windowtest::kFirstSetTile.y);
+    EXPECT_FALSE(before.r == tile.r && before.g == tile.g && before.b == tile.b) << "the first set's tile is drawn";
+    ClickAt(windowtest::kFirstSetTile.x, windowtest::kFirstSetTile.y, 500ms);
+    ASSERT_TRUE(WaitForActive("NewLevelsCanvas")) << Output();
+    EXPECT_TRUE(ActiveNow("NewLevelSetsCanvas"));  // the list stays under the grid
+    ClickAt(windowtest::kFirstLevelTile.x, windowtest::kFirstLevelTile.y, 500ms);
+    ASSERT_TRUE(WaitForOutput("screens: level 1 of set 1 loaded")) << Output();
+    ASSERT_TRUE(WaitForActive("GameHudCanvas")) << Output();
+    EXPECT_FALSE(ActiveNow("NewLevelsCanvas"));
+    EXPECT_FALSE(ActiveNow("NewLevelSetsCanvas"));
     Quit();
 }

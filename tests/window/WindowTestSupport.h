@@ -134,6 +134,23 @@ protected:
         }
         return false;
     }
+    // Whether the last "screens: active ..." line (the screen manager's, with --verbose) holds `panel`.
+    bool ActiveNow(const std::string& panel) const {
+        const std::string out = Output();
+        const size_t at = out.rfind("screens: active ");
+        if (at == std::string::npos) return false;
+        const std::string line = out.substr(at, out.find('\n', at) - at);
+        return (" " + line + " ").find(" " + panel + " ") != std::string::npos;
+    }
+    // Waits until ActiveNow(panel); false after `limit`.
+    bool WaitForActive(const std::string& panel, std::chrono::milliseconds limit = 15s) const {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < end) {
+            if (ActiveNow(panel)) return true;
+            std::this_thread::sleep_for(50ms);
+        }
+        return false;
+    }
     int Xdo(const std::string& args) {
         const std::string cmd = "DISPLAY=" + display_ + " timeout 20 xdotool " + args;
         return std::system(cmd.c_str());

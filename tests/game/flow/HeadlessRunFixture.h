@@ -38,7 +38,7 @@ protected:
     void SetUp() override {
         assets_ = dir_.Path() / "assets";
         fs::create_directories(assets_);
-        for (const char* shared : {"resources", "templates", "sounds", "levels", "scenes", "sandbox"})
+        for (const char* shared : {"resources", "templates", "sounds", "levels", "scenes", "sandbox", "ui"})
             fs::create_directory_symlink(fs::absolute(RepoAssets() / shared), assets_ / shared);
         Json identity = Json::parse(std::ifstream(RepoAssets() / "identity.json"));
         for (auto it = identity["hosts"].begin(); it != identity["hosts"].end(); ++it) it.value() = server_.BaseUrl();

@@ -121,7 +121,7 @@ TEST_F(FastScrollTest, ContentShorterThanTheViewportNeverMoves) {
 TEST_F(FastScrollTest, TheOlderListsNumberTheWholeMapAndShowTheActiveSetsStars) {
     Stars().SetLevelStars(2, Set(1), 3);
     Game().UnlockLevel(2, Set(1));
-    Solvane::MenuScreens& m = *menus_;
+    Solvane::UIManager& m = *menus_;
     m.ShowLevelsScreen();
     Step(2);
     engine::SceneObject& list = Panel(m.LevelsMenu_scroll);
@@ -140,6 +140,10 @@ TEST_F(FastScrollTest, TheOlderListsNumberTheWholeMapAndShowTheActiveSetsStars) 
     engine::Image wide(200, 100, engine::Rgba8{255, 255, 255, 255});
     ASSERT_TRUE(engine::SavePng(wide, Game().GetLevelScreenshotPath(1).string()).ok);
     engine::SceneObject& grid = Panel(m.NewUI_LevelsCanvas);
+    // The grid was built at the start-up; the levels changed since refill at its next showing,
+    // as the game marks them (a level made ready marks its tile).
+    m.SetLevelsDirty(1);
+    m.SetLevelsDirty(2);
     grid.SetActive(true);
     Step(2);
     auto& canvas = *grid.GetComponent<Solvane::LevelsCanvas>();

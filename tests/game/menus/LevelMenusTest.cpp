@@ -33,7 +33,7 @@ TEST(ProgressFill, ASetWithoutLevelsFillsNothingAndNeverNaN) {
 TEST_F(LevelMenusTest, EachSetHasATileWithItsLayoutNameLockNumeralAndProgress) {
     OpenMenu();
     ASSERT_TRUE(Shown(menus_->NewLevelSetsCanvas));
-    EXPECT_EQ(menus_->ActivePanel(), "NewLevelSetsCanvas");
+    EXPECT_EQ(ActivePanel(), "NewLevelSetsCanvas");
     auto& list = *List().GetComponent<Solvane::NewLevelSetsCanvas>();
     ASSERT_EQ(list.uiItems.size(), 3u);
 
@@ -137,9 +137,9 @@ TEST_F(LevelMenusTest, ALockedTileIgnoresTapsAndAnUnlockedOneLoadsItsLevelAndHan
     EXPECT_EQ(Loader().LevelNameNoCollapse(), "json:level_002");
     EXPECT_FALSE(Shown(menus_->NewLevelsCanvas));
     EXPECT_FALSE(Shown(menus_->NewLevelSetsCanvas));
-    EXPECT_EQ(menus_->ActivePanel(), "");
+    EXPECT_EQ(ActivePanel(), "");
     EXPECT_TRUE(Game().IsInteractive());
-    EXPECT_GE(Requests("DoGameHudFromMenu(true)"), 1u);
+    EXPECT_TRUE(Shown(menus_->GameHudCanvas));  // back to play with the HUD
 }
 
 TEST_F(LevelMenusTest, ALockedSetWhoseWindowClosesWithoutAVideoStaysLockedAndNoGridOpens) {
@@ -205,9 +205,9 @@ TEST_F(LevelMenusTest, TheWatchButtonTakesNoSecondTapWhileItsVideoIsAskedFor) {
 }
 
 TEST_F(LevelMenusTest, TheSandboxEntryUnlocksByVideoOrEntersAtOnceAndTheListCloses) {
-    int entered = 0;
-    Solvane::MenuScreens::StartPlaygroundMode = [&] { ++entered; };
+    // An entry into the sandbox ends with the HUD over the board; the menu entry hid it.
     OpenMenu();
+    EXPECT_FALSE(Shown(menus_->GameHudCanvas));
     auto& list = *List().GetComponent<Solvane::NewLevelSetsCanvas>();
     EXPECT_TRUE(list.SandboxRoot->ActiveSelf());  // playground is on
     EXPECT_TRUE(list.SandboxLockedImage->ActiveSelf());
@@ -224,7 +224,7 @@ TEST_F(LevelMenusTest, TheSandboxEntryUnlocksByVideoOrEntersAtOnceAndTheListClos
     EXPECT_FALSE(Shown(menus_->NewLockedSandboxCanvas));
     EXPECT_TRUE(Shown(menus_->NewLevelSetsCanvas));
     EXPECT_FALSE(Game().SandboxUnlocked());
-    EXPECT_EQ(entered, 0);
+    EXPECT_FALSE(Shown(menus_->GameHudCanvas));
 
     // Earned: unlocked, entered, the list closes and play goes on.
     Tap(list.SandboxButton);
@@ -232,34 +232,33 @@ TEST_F(LevelMenusTest, TheSandboxEntryUnlocksByVideoOrEntersAtOnceAndTheListClos
     Settle();
     EXPECT_EQ(Calls("Game_Rewarded(unlock_sandbox)"), 1u);
     EXPECT_TRUE(Game().SandboxUnlocked());
-    EXPECT_EQ(entered, 1);
+    EXPECT_TRUE(Shown(menus_->GameHudCanvas));
     EXPECT_FALSE(Shown(menus_->NewLevelSetsCanvas));
     EXPECT_TRUE(Game().IsInteractive());
 
     // Unlocked: no window at all.
     OpenMenu();
+    EXPECT_FALSE(Shown(menus_->GameHudCanvas));
     EXPECT_FALSE(list.SandboxLockedImage->ActiveSelf());
     EXPECT_TRUE(list.SandboxUnlockedImage->ActiveSelf());
     EXPECT_FALSE(list.SandboxStarsProgress->ActiveSelf());
     Tap(list.SandboxButton);
     Settle();
     EXPECT_FALSE(Shown(menus_->NewLockedSandboxCanvas));
-    EXPECT_EQ(entered, 2);
+    EXPECT_TRUE(Shown(menus_->GameHudCanvas));
     EXPECT_FALSE(Shown(menus_->NewLevelSetsCanvas));
-    Solvane::MenuScreens::StartPlaygroundMode = nullptr;
 }
 
 TEST_F(LevelMenusTest, TheCompletedWindowFollowsTheMenuEntryAfterHalfASecondAndLeavesTheListOpen) {
-    engine::Task<void> shown = menus_->ShowLevelSetCompleted();
+    menus_->ShowLevelSetCompleted();
     Step();
     EXPECT_TRUE(Shown(menus_->NewLevelSetsCanvas));
     EXPECT_FALSE(Shown(menus_->LevelSetCompletedCanvas));
     EXPECT_FALSE(Game().IsInteractive());
     Step(24);  // 0.4 s
     EXPECT_FALSE(Shown(menus_->LevelSetCompletedCanvas));
-    ASSERT_TRUE(Await(shown, 30));
-    EXPECT_TRUE(Shown(menus_->LevelSetCompletedCanvas));
-    EXPECT_EQ(menus_->ActivePanel(), "LevelSetCompletedCanvas");
+    ASSERT_TRUE(PumpUntil([&] { return Shown(menus_->LevelSetCompletedCanvas); }, 12));
+    EXPECT_EQ(ActivePanel(), "LevelSetCompletedCanvas");
     auto& window = *menus_->LevelSetCompletedCanvas->GetComponent<Solvane::NewLevelSetCompletedCanvas>();
     Tap(window.ContinueButton);
     Settle();
@@ -286,9 +285,8 @@ TEST_F(LevelMenusTest, TheWindowTestsPointsAreTheButtonsCentres) {
         EXPECT_NEAR(c.x, float(p.x), 2) << what;
         EXPECT_NEAR(960 - c.y, float(p.y), 2) << what;
     };
-    engine::SceneObject& button = engine::SceneLoader::InstantiateTemplate(engine::AssetsFolder::Path("ui/MenuButton.json"));
-    Step();
-    expectAt(*button.FindChild("Button"), windowtest::kMenuButton, "menu button");
+    ASSERT_TRUE(Shown(menus_->GameHudCanvas));
+    expectAt(*menus_->GameHudCanvas->FindChild("MenuBtn"), windowtest::kMenuButton, "menu button");
     OpenMenu();
     auto& list = *List().GetComponent<Solvane::NewLevelSetsCanvas>();
     expectAt(SetTile(0).Owner(), windowtest::kFirstSetTile, "first set");

@@ -1,7 +1,8 @@
 // MenuFixture.h: the game scene of the flow tests (a small map of three sets, the real controller,
-// stars and loader) with the menus' panels loaded from their layout files, an event system that
-// takes scripted taps at screen points, and the telemetry records captured by a loopback
-// endpoint (every record goes out at once).
+// stars and loader) with the game's screens and menus built by the screen manager's builder from
+// their layout files (no intro, no privacy notice: the first level is up), the window's UI layer
+// whose event system takes scripted taps at screen points, and the telemetry records captured by
+// a loopback endpoint (every record goes out at once).
 #pragma once
 
 #include "tests/framework/analytics/AnalyticsTestSupport.h"
@@ -9,7 +10,9 @@
 
 #include "game/menus/LevelSetScreens.h"
 #include "game/menus/MenuComponents.h"
-#include "game/menus/MenuScreens.h"
+#include "game/screens/GameScreens.h"
+#include "game/screens/UIManager.h"
+#include "game/screens/WindowUI.h"
 #include "game/menus/UnlockWindows.h"
 
 #include "framework/analytics/AnalyticsHooks.h"
@@ -38,7 +41,14 @@ inline Json ThreeSets() {
 
 class MenuFixture : public FlowFixture {
 protected:
-    MenuFixture() { maps_ = ThreeSets(); }
+    MenuFixture() {
+        maps_ = ThreeSets();
+        startGame_ = false;  // the screens' start-up starts it, after the window's UI layer is built
+    }
+    void Configure(Solvane::Config& conf) override {
+        conf.intro = false;
+        conf.privacy_system = false;
+    }
 
     void SetUp() override {
         engine::ui::UIScreen::SetSize(540, 960);
@@ -55,16 +65,22 @@ protected:
             return id;
         };
         Zantic::Zanlib::AnalyticsHooks::Install(h);
+        Solvane::UseGameScreens();
+        Solvane::UseGameMenus();
         FlowFixture::SetUp();
         if (HasFatalFailure()) return;
         Zantic::Zanlib::BeaconSender::Activate(0);  // every record goes out at once
-        engine::SceneObject::Create("EventSystem").AddComponent<engine::ui::EventSystem>();
-        menus_ = &Solvane::MenuScreens::BuildPanels();
+        (void)Solvane::BuildWindowUI();  // as the window does, before the first frame
+        menus_ = Solvane::UIManager::Get();
+        ASSERT_TRUE(menus_);
+        ASSERT_TRUE(PumpUntil([&] { return Game().LevelIsReady(); })) << "the first level never became ready";
+        ASSERT_TRUE(PumpUntil([&] { return !menus_->LogoPlays(); }, 120)) << "the logo over the start never ended";
         Step();
     }
     void TearDown() override {
         engine::TweenManager::Instance().KillAll();
         FlowFixture::TearDown();
+        Solvane::SetScreensBuilder(nullptr);
         Zantic::Zanlib::BeaconSender::ResetForTests();
         Zantic::Zanlib::AnalyticsHooks::Reset();
         engine::ui::UIInput::Clear();
@@ -79,8 +95,16 @@ protected:
     engine::SceneObject& SandboxUnlock() { return Panel(menus_->NewLockedSandboxCanvas); }
     // The menu entry, as the HUD's menu button asks for it.
     void OpenMenu() {
-        menus_->OpenMenuPanels();
+        menus_->DoSettingFromGameHud();
         Step(2);
+    }
+    // The topmost menu panel shown (windows over the grid over the list), or "".
+    std::string ActivePanel() const {
+        for (const char* name : {"NewSettingsCanvas", "NewLockedLevelSetCanvas", "NewLockedSandboxCanvas", "LevelSetCompletedCanvas",
+                                 "NewLevelsCanvas", "NewLevelSetsCanvas", "NewUI_LevelsCanvas", "LevelsMenu_scroll", "MainMenu",
+                                 "RateLevelCanvas", "RatingDialogCanvas"})
+            if (Shown(menus_->Panel(name))) return name;
+        return "";
     }
     Solvane::NewLevelSetUI& SetTile(int index) {
         auto& list = *List().GetComponent<Solvane::NewLevelSetsCanvas>();
@@ -127,7 +151,7 @@ protected:
     }
 
     testsupport::LoopbackServer server_;
-    Solvane::MenuScreens* menus_ = nullptr;
+    Solvane::UIManager* menus_ = nullptr;  // the screen manager, which holds the menus' panels
 };
 
 } // namespace screenstest

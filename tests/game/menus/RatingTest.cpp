@@ -27,13 +27,13 @@ class RatingTest : public MenuFixture {
 protected:
     // A fresh prompt, made with the configuration as it is now (its creation step reads it).
     RateThisLevel& MakePrompt() {
-        engine::SceneObject& o = engine::SceneLoader::InstantiateTemplate(engine::AssetsFolder::Path("ui/RateLevelCanvas.json"));
+        engine::SceneObject& o = engine::SceneLoader::InstantiateTemplate(engine::AssetsFolder::Path("ui/screens/RateLevelCanvas.json"));
         o.SetActive(true);
         Step();
         return *o.GetComponent<RateThisLevel>();
     }
     RatingDialogCanvas& MakeDialog() {
-        engine::SceneObject& o = engine::SceneLoader::InstantiateTemplate(engine::AssetsFolder::Path("ui/RatingDialogCanvas.json"));
+        engine::SceneObject& o = engine::SceneLoader::InstantiateTemplate(engine::AssetsFolder::Path("ui/screens/RatingDialogCanvas.json"));
         o.SetActive(true);
         Settle(20);
         return *o.GetComponent<RatingDialogCanvas>();

@@ -4,10 +4,13 @@
 #include "tests/game/menus/MenuFixture.h"
 
 #include "game/menus/RatingScreens.h"
+#include "game/screens/StartupScreens.h"
 #include "game/look/LevelView.h"
 
 #include "engine/render/Image.h"
 #include "engine/render/Renderer.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
 #include "engine/ui/UIRenderer.h"
 
 #include <cstdlib>
@@ -55,6 +58,28 @@ protected:
     std::unique_ptr<engine::ui::UIRenderer> ui_;
 };
 
+// The logo over everything (drawn at full strength, as its first frame shows it) and the HUD over
+// the level.
+TEST_F(ScreenPicturesTest, TheLogoAndTheHudAreDrawn) {
+    engine::SceneObject& logo = *menus_->LogoTransitionCanvas.Get();
+    ASSERT_TRUE(PumpUntil([&] { return !logo.ActiveSelf(); }, 120)) << "the logo plays at the start and goes";
+    logo.SetActive(true);
+    logo.GetComponent<engine::ui::CanvasGroup>()->alpha = 1;
+    logo.GetComponent<Solvane::LogoTransitionCanvas>()->Logo->color.a = 1;
+    Picture("logo", {270, 440});
+    logo.SetActive(false);
+    ASSERT_TRUE(Shown(menus_->GameHudCanvas));
+    Picture("hud", {60, 55});
+    // The precision hint waits at no width: nothing of it is drawn until a precision touch.
+    const engine::Image bare = Frame(false), shot = Frame(true);
+    const engine::Vec2 hint = CentreOf(*menus_->GameHudCanvas->FindChild("PrecisionText"));
+    int drawn = 0;
+    for (int dy = -8; dy <= 8; ++dy)
+        for (int dx = -150; dx <= 150; ++dx)
+            drawn += bare.At(int(hint.x) + dx, 960 - int(hint.y) + dy) == shot.At(int(hint.x) + dx, 960 - int(hint.y) + dy) ? 0 : 1;
+    EXPECT_EQ(drawn, 0) << "pixels of the hidden precision hint";
+}
+
 TEST_F(ScreenPicturesTest, EachMenuScreenIsDrawnOverTheLevel) {
     Stars().SetLevelStars(1, Set(1), 3);
     Game().UnlockLevel(2, Set(1));
@@ -82,7 +107,7 @@ TEST_F(ScreenPicturesTest, EachMenuScreenIsDrawnOverTheLevel) {
 
     Tap(List().GetComponent<Solvane::NewLevelSetsCanvas>()->SettingsButton);
     Picture("settings", {270, 330});
-    menus_->CloseMenuPanels();
+    menus_->CloseMenues();
     menus_->NewSettingsCanvas->SetActive(false);
 
     menus_->RateLevelCanvas->SetActive(true);

@@ -26,7 +26,7 @@ TEST_F(SettingsTest, TheListsSettingsButtonOpensTheWindowWhoseRowsFlipTheirPrope
     OpenMenu();
     Tap(List().GetComponent<Solvane::NewLevelSetsCanvas>()->SettingsButton);
     ASSERT_TRUE(Shown(menus_->NewSettingsCanvas));
-    EXPECT_EQ(menus_->ActivePanel(), "NewSettingsCanvas");
+    EXPECT_EQ(ActivePanel(), "NewSettingsCanvas");
 
     struct Case {
         const char* row;

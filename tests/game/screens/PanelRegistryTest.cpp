@@ -2,6 +2,8 @@
 // layout, and the active set written to the log.
 #include "tests/game/screens/ScreensFixture.h"
 
+#include <filesystem>
+
 using screenstest::ScreensFixture;
 
 TEST_F(ScreensFixture, EveryPanelNameHasAPanelReachedByItsName) {
@@ -16,6 +18,22 @@ TEST_F(ScreensFixture, EveryPanelNameHasAPanelReachedByItsName) {
     EXPECT_NE(UI().BusyCanvas.Get(), nullptr);  // the window layer's, handed over
     EXPECT_NE(UI().PrivacyNoticeCanvas.Get(), nullptr);
     EXPECT_EQ(&Solvane::ScreenManager::Current(), static_cast<Solvane::IScreenManager*>(&UI()));
+}
+
+// Every layout file shipped for a panel loads as that panel (the menus' component types are
+// registered before the builder runs); only names without a file are placeholders.
+TEST_F(ScreensFixture, EveryShippedLayoutLoadsAsItsPanel) {
+    int shipped = 0;
+    for (std::string_view name : Solvane::UIManager::PanelNames()) {
+        const bool hasFile = std::filesystem::is_regular_file(Solvane::ScreenLayoutPath(std::string(name)));
+        bool placeholder = false;
+        for (const auto& c : UI().Panel(name)->Components()) placeholder = placeholder || c->TypeName() == "PlaceholderPanel";
+        EXPECT_EQ(placeholder, !hasFile) << name;
+        shipped += hasFile ? 1 : 0;
+    }
+    EXPECT_GE(shipped, 17);  // the start-up's, the HUD, win and lose, and the menus'
+    for (const char* menu : {"NewLevelSetsCanvas", "NewLevelsCanvas", "NewSettingsCanvas", "RatingDialogCanvas", "MainMenu"})
+        EXPECT_TRUE(std::filesystem::is_regular_file(Solvane::ScreenLayoutPath(menu))) << menu;
 }
 
 TEST_F(ScreensFixture, ShowAndHideByNameAndTheActiveSetIsListedInOrder) {

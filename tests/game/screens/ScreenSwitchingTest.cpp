@@ -4,6 +4,8 @@
 
 #include "framework/ads/IAdsFacade.h"
 
+#include "engine/ui/Canvas.h"
+
 #include <tuple>
 
 using screenstest::ScreensFixture;
@@ -61,6 +63,7 @@ protected:
 };
 
 TEST_P(ScreenSwitching, SceneStartShowsTheRootAndTheHudOnceTheLevelIsReady) {
+    ASSERT_TRUE(PumpUntil([&] { return !Shown("LogoTransitionCanvas"); }, 120)) << "the logo plays to its end";
     EXPECT_TRUE(Shown("OldUIRoot"));
     EXPECT_TRUE(Shown("GameHudCanvas"));
     for (const char* hidden : {"MenuOverlay", "LogoTransitionCanvas", "IntroCanvas", "PGItemChooserCanvas", "RateLevelCanvas", "MainMenu", "RecordCanvas"})
@@ -105,11 +108,19 @@ TEST_P(ScreenSwitching, LevelWonShowsTheGenerationsWinScreenAndTheRatingPromptLa
     EXPECT_EQ(Shown("ScoreMenu"), !WinIsNew());
     EXPECT_FALSE(Shown("GameHudCanvas"));
     EXPECT_EQ(ads_.orders, (std::vector<std::string>{"show:win"}));
-    // The prompt: after 1.2 s with the current win screen, at once otherwise.
+    // The prompt fades in: after 1.2 s with the current win screen, at once otherwise (its panel
+    // is up from the start of the fade, at no alpha).
+    auto alpha = [&] { return UI().RateLevelCanvas.Get()->GetComponent<engine::ui::CanvasGroup>()->alpha; };
     Step(6);
-    EXPECT_EQ(Shown("RateLevelCanvas"), !WinIsNew());
+    EXPECT_TRUE(Shown("RateLevelCanvas"));
+    if (WinIsNew()) {
+        EXPECT_EQ(alpha(), 0.0f);
+    } else {
+        EXPECT_GT(alpha(), 0.0f);
+    }
     Step(72);
     EXPECT_TRUE(Shown("RateLevelCanvas"));
+    EXPECT_GT(alpha(), 0.0f);
 }
 
 TEST_P(ScreenSwitching, LevelLostShowsTheLoseScreenForEveryGeneration) {

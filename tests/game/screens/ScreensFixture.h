@@ -1,4 +1,4 @@
-// ScreensFixture.h: the game scene with the game's screens (every panel from its layout file,
+// ScreensFixture.h: the game scene with the game's screens and menus (every panel from its layout file,
 // placeholders where none is shipped) in place of the stand-in, on the flow fixture's manual
 // clock. The game is not started by the fixture: tests drive the start-up.
 #pragma once
@@ -6,6 +6,7 @@
 #include "tests/game/flow/FlowFixture.h"
 
 #include "game/flow/GameScene.h"
+#include "game/menus/MenuComponents.h"
 #include "game/screens/GameScreens.h"
 #include "game/screens/PanelInterfaces.h"
 #include "game/screens/UIManager.h"
@@ -20,6 +21,7 @@ protected:
     void SetUp() override {
         engine::ui::UIScreen::SetSize(540, 960);
         Solvane::UseGameScreens();
+        Solvane::UseGameMenus();
         startGame_ = false;
         FlowFixture::SetUp();
         (void)Solvane::BuildWindowUI();  // as the window does, before the first frame
