@@ -1,6 +1,7 @@
 // The level rating prompt (texts by rate_level_text, the screen-ratio rule, verdicts with and
 // without comments, blank comments) and the app rating dialog (stars by touch and drag, the
-// good and bad texts, the action table, one star event per release), through taps and drags.
+// good and bad texts, the action table, one star event per release), through taps and drags; the
+// store review's request through that dialog, and on Android before the next level.
 #include "tests/game/menus/MenuFixture.h"
 
 #include "game/menus/RatingScreens.h"
@@ -13,6 +14,7 @@
 #include "engine/core/SceneLoader.h"
 #include "engine/platform/ReviewPrompt.h"
 #include "engine/platform/AssetsFolder.h"
+#include "engine/platform/DeviceInfo.h"
 #include "engine/ui/InputField.h"
 
 namespace screenstest {
@@ -39,6 +41,29 @@ protected:
         return *o.GetComponent<RatingDialogCanvas>();
     }
     static engine::Vec2 At(const engine::Ref<engine::SceneObject>& o) { return CentreOf(*o.Get()); }
+    // The run's configuration loader with the shipped settings (no remote ones), which the store
+    // review reads.
+    void UseShippedSettings() {
+        server_.Route("/config", testsupport::ScriptedReply{403, "{}"});
+        Zantic::Zanlib::RemoteConfigBase::ResetProcessState();
+        Zantic::Zanlib::TextResources::SetPlatform("android");
+        Zantic::Zanlib::RemoteConfigOptions o;
+        o.configUri = server_.BaseUrl() + "/config";
+        o.mabRootUrl = server_.BaseUrl() + "/";
+        o.hostname = "host-1";
+        o.env = "test";
+        o.appVersion = "1.2.0";
+        loader_ = std::make_unique<Zantic::Zanlib::RemoteConfig<Solvane::Config>>(o);
+        Zantic::Zanlib::RCBase::Loader = loader_.get();
+        Zantic::Zanlib::DebugX::MarkSet("Config.LocalReady");
+        ASSERT_TRUE(PumpUntil([&] { return loader_->LoadTask().IsCompleted(); }));
+    }
+    void TearDown() override {
+        Zantic::Zanlib::RCBase::Loader = nullptr;
+        loader_.reset();
+        MenuFixture::TearDown();
+    }
+    std::unique_ptr<Zantic::Zanlib::RemoteConfig<Solvane::Config>> loader_;
 };
 
 TEST(RateTexts, TheQuestionAndTheVerdictLabelsFollowRateLevelText) {
@@ -218,22 +243,8 @@ TEST_F(RatingTest, ADragAcrossTheStarsPicksTheLastAndTheButtonsFollowTheActionTa
 
 TEST_F(RatingTest, TheStoreReviewsRequestOpensOurDialogAndTakesItsAnswer) {
     // The store review reads the run's configuration loader: the shipped settings, no remote ones.
-    server_.Route("/config", testsupport::ScriptedReply{403, "{}"});
-    Zantic::Zanlib::RemoteConfigBase::ResetProcessState();
-    Zantic::Zanlib::TextResources::SetPlatform("android");
-    Zantic::Zanlib::RemoteConfigOptions o;
-    o.configUri = server_.BaseUrl() + "/config";
-    o.mabRootUrl = server_.BaseUrl() + "/";
-    o.hostname = "host-1";
-    o.env = "test";
-    o.appVersion = "1.2.0";
-    auto loader = std::make_unique<Zantic::Zanlib::RemoteConfig<Solvane::Config>>(o);
-    Zantic::Zanlib::RCBase::Loader = loader.get();
-    Zantic::Zanlib::DebugX::MarkSet("Config.LocalReady");
-    ASSERT_TRUE(PumpUntil([&] { return loader->LoadTask().IsCompleted(); }));
-    struct Unset {
-        ~Unset() { Zantic::Zanlib::RCBase::Loader = nullptr; }
-    } unset;
+    UseShippedSettings();
+    if (HasFatalFailure()) return;
     engine::ReviewPrompt::Reset();
     Solvane::UseOurRatingDialog();
     auto& review = engine::SceneObject::Create("StoreReview").AddComponent<Zantic::Zanlib::StoreReviewSystem>();
@@ -254,6 +265,49 @@ TEST_F(RatingTest, TheStoreReviewsRequestOpensOurDialogAndTakesItsAnswer) {
     ASSERT_EQ(stars.size(), 1u);
     EXPECT_EQ(stars[0]["stars"], 5);
     EXPECT_EQ(Records("store_rating.action_rate").size(), 1u);
+    engine::ReviewPrompt::Reset();
+    Zantic::Zanlib::StoreReviewSystem::ShowOurDialog = nullptr;
+}
+
+// On Android the way to the next level asks the store review first, and the level waits for the
+// dialog's answer; elsewhere the next level comes at once.
+TEST_F(RatingTest, OnAndroidTheNextLevelWaitsForTheRatingDialog) {
+    UseShippedSettings();
+    if (HasFatalFailure()) return;
+    engine::ReviewPrompt::Reset();
+    Solvane::UseOurRatingDialog();
+    auto& review = engine::SceneObject::Create("StoreReview").AddComponent<Zantic::Zanlib::StoreReviewSystem>();
+    Step(2);
+    auto& seconds = Zantic::Zanlib::StoreReviewSystem::GameScreenSeconds();
+    const auto keptSeconds = seconds;
+    seconds = [] { return 1e6; };  // long past the game-time minimum
+    Solvane::GameConf().rating_quick = 1;  // one win this session asks
+    const engine::DeviceFacts device = engine::DeviceInfo::Get();
+    struct Case {
+        engine::RuntimePlatform platform;
+        bool asks;
+    };
+    for (const Case c : {Case{engine::RuntimePlatform::Linux, false}, Case{engine::RuntimePlatform::Android, true}}) {
+        SCOPED_TRACE(c.asks ? "android" : "linux");
+        engine::DeviceFacts facts = device;
+        facts.platform = c.platform;
+        engine::DeviceInfo::Set(facts);
+        review.win_count_since_session_start = 1;
+        review.UserWasShownRatingDialogThisSession = false;
+        const int before = LevelNum();
+        engine::Task<void> next = Game().LoadNextLevel(true);
+        Settle(20);
+        EXPECT_EQ(Shown(menus_->RatingDialogCanvas), c.asks);
+        if (c.asks) {
+            EXPECT_EQ(LevelNum(), before) << "the level waits for the answer";
+            Tap(menus_->RatingDialogCanvas->GetComponent<RatingDialogCanvas>()->SubButton);  // not now
+        }
+        ASSERT_TRUE(Await(next, 600));
+        EXPECT_EQ(LevelNum(), before + 1);
+        EXPECT_FALSE(Shown(menus_->RatingDialogCanvas));
+    }
+    engine::DeviceInfo::Set(device);
+    seconds = keptSeconds;
     engine::ReviewPrompt::Reset();
     Zantic::Zanlib::StoreReviewSystem::ShowOurDialog = nullptr;
 }
