@@ -36,8 +36,10 @@ TEST_F(MenusWindowTest, TheMenuButtonLeadsToALevelAndTheSettingsTakeEffect) {
     StartGame({"--verbose"}, 500ms);
     ASSERT_TRUE(WaitForOutput("privacy.show_prompt")) << Output();
     ASSERT_EQ(Xdo("key --window " + window_ + " Return"), 0);
+    // The next press must come after the notice took this one (a slow frame may hold both).
+    ASSERT_TRUE(WaitForOutput("privacy.user_accept")) << Output();
     std::this_thread::sleep_for(300ms);
-    ASSERT_EQ(Xdo("key --window " + window_ + " Return"), 0);  // the intro's tap to start
+    ASSERT_EQ(Xdo("key --window " + window_ + " Return"), 0);  // the logo ends, the intro takes it
     ASSERT_TRUE(WaitForCount("level.ready", 1)) << Output();
 
     // A first win (the stored solution), then the next level (the game's key for it).
