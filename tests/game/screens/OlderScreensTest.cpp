@@ -41,6 +41,7 @@ protected:
         engine::ui::UIInput::Clear();
         ScreensFixture::SetUp();
         ASSERT_TRUE(PumpUntil([&] { return Game().LevelIsReady(); })) << "no level";
+        ASSERT_TRUE(PumpUntil([&] { return !UI().LogoPlays(); }, 120)) << "the logo over the start never ended";
         Step(2);
     }
     void TearDown() override {
@@ -201,6 +202,9 @@ TEST_F(OlderScreens, APanelWithItsOwnWayBackLearnsWhichMenuOpenedIt) {
 TEST_F(OlderScreens, TheInGameMenuGoesBackToPlayOrToTheOlderLevelGrid) {
     UI().DoSettingFromGameHud();
     EXPECT_FALSE(Game().IsInteractive());
+    // The oldest main menu the entry opened sits over the pause menu: this one is reached
+    // through its own buttons, so the main menu goes first.
+    UI().CloseMainMenu();
     auto& pause = Screen<Solvane::InGameCanvas>("NewUI_InGameCanvas");
     pause.ShowEffect();
     Step(30);
