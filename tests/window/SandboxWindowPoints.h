@@ -10,8 +10,8 @@ struct SandboxPoint {
 };
 
 inline constexpr SandboxPoint kSandboxTile{270, 850};     // NewLevelSetsCanvas/Sandbox
-inline constexpr SandboxPoint kAddPieceButton{70, 830};   // GameHudCanvas/BottomArea/PGAddItemBtn
-inline constexpr SandboxPoint kColorButton{290, 830};     // GameHudCanvas/BottomArea/PGColorBtn
+inline constexpr SandboxPoint kAddPieceButton{55, 830};   // GameHudCanvas/BottomArea/PGAddItemBtn
+inline constexpr SandboxPoint kColorButton{235, 830};     // GameHudCanvas/BottomArea/PGColorBtn
 inline constexpr SandboxPoint kOrbTile{171, 177};          // the chooser's "Orb" tile
 inline constexpr SandboxPoint kBoardCentre{270, 480};    // the level plane's origin
 inline constexpr SandboxPoint kRingRight{420, 480};       // the colour ring, straight right of its centre: slice 2

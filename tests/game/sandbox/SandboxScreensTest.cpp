@@ -46,6 +46,7 @@ protected:
         ScreensFixture::SetUp();
         if (HasFatalFailure()) return;
         ASSERT_TRUE(PumpUntil([&] { return Game().LevelIsReady(); })) << "no level";
+        ASSERT_TRUE(PumpUntil([&] { return !UI().LogoPlays(); }, 120)) << "the logo over the start never ended";
         Game().UnlockSandbox();
         auto entered = UI().SandboxClickedFromNewLevelSets();
         ASSERT_TRUE(PumpUntil([&] { return entered.IsCompleted() && Game().PlaygroundMode(); }));
