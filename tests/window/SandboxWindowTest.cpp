@@ -35,12 +35,13 @@ TEST_F(SandboxWindowTest, TheTileOpensTheSandboxAndAChosenOrbIsColoured) {
     StartGame({"--verbose"}, 500ms);
     ASSERT_TRUE(WaitForOutput("privacy.show_prompt")) << Output();
     ASSERT_EQ(Xdo("key --window " + window_ + " Return"), 0);
+    ASSERT_TRUE(WaitForOutput("privacy.user_accept")) << Output();  // before the next press
     std::this_thread::sleep_for(300ms);
-    ASSERT_EQ(Xdo("key --window " + window_ + " Return"), 0);  // the intro's tap to start
+    ASSERT_EQ(Xdo("key --window " + window_ + " Return"), 0);  // the logo ends, the intro takes it
     ASSERT_TRUE(WaitForOutput("level.ready")) << Output();
 
     Click(windowtest::kMenuButton);
-    ASSERT_TRUE(WaitForOutput("screens: menu NewLevelSetsCanvas")) << Output();
+    ASSERT_TRUE(WaitForActive("NewLevelSetsCanvas")) << Output();
     Click(windowtest::kSandboxTile);
     ASSERT_TRUE(WaitForOutput("special.pg_enter")) << Output();
 
