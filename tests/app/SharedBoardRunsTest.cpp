@@ -126,7 +126,7 @@ TEST_F(SharedBoardRunsTest, ASandboxBoardBuiltInOneRunIsTheBoardAnotherRunOpens)
     // Run 1: a sandbox board of three pieces, the mirror then dragged by a scripted finger, shared
     // by the sandbox's share button.
     const fs::path links = dir_.Path() / "links.txt";
-    const Json first = Json::parse(Run("--frames 60 --sandbox-add light_source,mirror,orb"));
+    const Json first = Json::parse(Run("--frames 60 --sandbox-add light_source,mirror,glass_circle"));
     ASSERT_EQ(first["sandbox"]["pieces"], 3) << first.dump();
     const Json stored = Json::parse(flowtest::ReadAll(data_ / "sandbox_board.json"));
     float mx = 0, my = 0;
