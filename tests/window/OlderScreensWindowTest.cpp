@@ -30,22 +30,6 @@ protected:
         }
         assets_ = assets.string();
     }
-    // The last "screens: active ..." line holds `panel`.
-    bool ActiveNow(const std::string& panel) const {
-        const std::string out = Output();
-        const size_t at = out.rfind("screens: active ");
-        if (at == std::string::npos) return false;
-        const std::string line = out.substr(at, out.find('\n', at) - at);
-        return (" " + line + " ").find(" " + panel + " ") != std::string::npos;
-    }
-    bool WaitForActive(const std::string& panel, std::chrono::milliseconds limit = 15s) const {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        while (std::chrono::steady_clock::now() < end) {
-            if (ActiveNow(panel)) return true;
-            std::this_thread::sleep_for(50ms);
-        }
-        return false;
-    }
     size_t Count(const std::string& text) const {
         const std::string out = Output();
         size_t n = 0;
