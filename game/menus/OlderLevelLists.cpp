@@ -125,8 +125,13 @@ void LevelsCanvas::OnEnable() {
         if (auto* tile = t.Get()) tile->UpdateActive();
 }
 
+void LevelsCanvas::OpenedFrom(engine::SceneObject& source) { SourceCanvas = engine::Ref<engine::SceneObject>(&source); }
+
 void LevelsCanvas::Close(bool closeAll) {
-    if (auto* source = SourceCanvas.Get(); source && !closeAll) source->SetActive(true);
+    if (auto* source = SourceCanvas.Get(); source && !closeAll) {
+        if (auto* menu = source->GetComponent<MenuBaseCanvas>()) menu->ShowEffect();
+        else source->SetActive(true);
+    }
     SourceCanvas = {};
     Owner().SetActive(false);
 }

@@ -6,12 +6,14 @@
 //                                screenshot ("screenshot_<n>.png" in the data folder) fitted to
 //                                its aspect; a tile marked dirty refills at its next activation.
 //                                A tap on an unlocked tile loads the level and closes the grid
-//                                without going back to the menu that opened it.
+//                                without going back to the menu that opened it; Back returns
+//                                to that menu (OpenAnother tells the grid which one it was).
 //   LevelsMenu / LevelWithStars  the oldest: a scroll list of numbered tiles with stars.
 // Main thread.
 #pragma once
 
 #include "game/screens/PanelInterfaces.h"
+#include "game/screens/older/MenuBaseCanvas.h"
 
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
@@ -36,7 +38,7 @@ class LevelWithStars;
 // Second generation
 // ---------------------------------------------------------------------------------------------
 
-class LevelsCanvas : public engine::Component, public ILevelsGridScreen {
+class LevelsCanvas : public engine::Component, public ILevelsGridScreen, public IMenuPanel {
 public:
     engine::Ref<engine::SceneObject> LevelTemplate;   // copied for levels beyond the tiles
     engine::Ref<engine::SceneObject> Content;         // the grid's parent
@@ -49,6 +51,8 @@ public:
     void UpdateLevelStars(int levelNum, int stars);
     // The level about to be played needs a refill; a level outside the grid is reported.
     void SetDirty(int level) override;
+    // The menu that opened it, where Back returns.
+    void OpenedFrom(engine::SceneObject& source) override;
     // Back to the menu that opened it.
     void BackToGame();
     // Hides the grid; unless `closeAll`, shows the menu that opened it again.

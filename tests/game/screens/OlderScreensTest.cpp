@@ -7,6 +7,7 @@
 #include "game/flow/LevelLoader.h"
 #include "game/screens/older/MenuBaseCanvas.h"
 #include "game/screens/older/OlderWinScreens.h"
+#include "game/menus/OlderLevelLists.h"
 
 #include "game/look/LevelView.h"
 
@@ -219,6 +220,41 @@ TEST_F(OlderScreens, TheInGameMenuGoesBackToPlayOrToTheOlderLevelGrid) {
     EXPECT_FALSE(Shown("MainMenu"));
     EXPECT_TRUE(Shown("GameHudCanvas"));
     EXPECT_TRUE(Game().IsInteractive());
+}
+
+// The older level grid's Back returns to whichever menu opened it (the pause menu, the win
+// window), and only hides the grid when it was shown directly; a second Back has nowhere to go.
+TEST_F(OlderScreens, TheOlderLevelGridsBackReturnsToTheMenuThatOpenedIt) {
+    UI().CloseMainMenu();
+    auto& grid = Screen<Solvane::LevelsCanvas>("NewUI_LevelsCanvas");
+    struct Opener {
+        const char* panel;
+        engine::Ref<engine::ui::Button> levels;  // its button to the grid
+    };
+    const Opener openers[] = {
+        {"NewUI_InGameCanvas", Screen<Solvane::InGameCanvas>("NewUI_InGameCanvas").LevelsButton},
+        {"NewUI_WinCanvas", Screen<Solvane::WinCanvas>("NewUI_WinCanvas").LevelsButton},
+    };
+    for (const Opener& o : openers) {
+        SCOPED_TRACE(o.panel);
+        Screen<Solvane::MenuBaseCanvas>(o.panel).ShowEffect();
+        Step(30);  // its entrance
+        Tap(o.levels);
+        ASSERT_TRUE(Shown("NewUI_LevelsCanvas"));
+        EXPECT_FALSE(Shown(o.panel));
+        EXPECT_EQ(grid.SourceCanvas.Get(), &UI().RequirePanel(o.panel));
+        Tap(grid.BackButton);
+        EXPECT_FALSE(Shown("NewUI_LevelsCanvas"));
+        EXPECT_TRUE(Shown(o.panel)) << UI().ActivePanels();
+        EXPECT_EQ(grid.SourceCanvas.Get(), nullptr);
+        Screen<Solvane::MenuBaseCanvas>(o.panel).HideEffect();
+    }
+    // Shown directly: Back only hides it, and shows no menu that opened it before.
+    UI().RequirePanel("NewUI_LevelsCanvas").SetActive(true);
+    Step(3);
+    Tap(grid.BackButton);
+    EXPECT_FALSE(Shown("NewUI_LevelsCanvas"));
+    for (const Opener& o : openers) EXPECT_FALSE(Shown(o.panel)) << o.panel;
 }
 
 // The second generation's win window: its stars' on and off objects for every count, its title,
