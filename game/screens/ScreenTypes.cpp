@@ -38,7 +38,8 @@ void RegisterScreenTypes() {
     r.Register<LogoTransitionCanvas>("LogoTransitionCanvas")
         .Field("Logo", &LogoTransitionCanvas::Logo)
         .Field("LogoFadeDur", &LogoTransitionCanvas::LogoFadeDur)
-        .Field("CanvasFadeDur", &LogoTransitionCanvas::CanvasFadeDur);
+        .Field("CanvasFadeDur", &LogoTransitionCanvas::CanvasFadeDur)
+        .Field("SkipButton", &LogoTransitionCanvas::SkipButton);
     r.Register<UIActivator>("UIActivator").Field("UI", &UIActivator::UI);
     r.Register<GameHud>("GameHud")
         .Field("Level", &GameHud::Level)

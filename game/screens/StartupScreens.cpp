@@ -72,6 +72,16 @@ void IntroCanvas::TapToStart() {
 // Logo
 // ---------------------------------------------------------------------------------------------
 
+void LogoTransitionCanvas::Awake() {
+    engine::Ref<LogoTransitionCanvas> self(this);
+    if (auto* b = SkipButton.Get())
+        b->onClick.Subscribe([self] {
+            if (!self || !self->playing_) return;
+            if (UIManager* ui = UIManager::Get()) ui->PressStart();
+            else self->Finish();
+        });
+}
+
 void LogoTransitionCanvas::Start() {
     engine::Ref<LogoTransitionCanvas> self(this);
     playing_ = true;

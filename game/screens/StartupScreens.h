@@ -7,7 +7,9 @@
 //   LogoTransitionCanvas  at its start: the logo fades, then the panel, then the panel goes and
 //                         the manager's AfterLogoStart runs. The panel ships active and starts
 //                         before the manager, so a run opens on the logo; while it plays the
-//                         manager's start-up leaves it up and its end starts the intro.
+//                         manager's start-up leaves it up and its end starts the intro. A click
+//                         on it (SkipButton, the whole panel) is the press that starts: the
+//                         logo ends and the intro it leads to takes the press, as Enter does.
 //   UIActivator           at its start: activates its UI object.
 // Main thread.
 #pragma once
@@ -58,6 +60,7 @@ public:
     engine::Ref<engine::ui::Image> Logo;  // the logo image
     float LogoFadeDur = 0.5f;             // seconds of the logo's fade
     float CanvasFadeDur = 0.2f;           // seconds of the panel's fade
+    engine::Ref<engine::ui::Button> SkipButton;  // the whole panel: a click skips the logo
 
     // Its sequence runs (from its start until the panel goes).
     bool IsPlaying() const { return playing_; }
@@ -65,6 +68,7 @@ public:
     void Finish();
 
 protected:
+    void Awake() override;
     void Start() override;
 
 private:

@@ -542,18 +542,23 @@ bool UIManager::Solve() {
     return true;
 }
 
+bool UIManager::PressStart() {
+    // On the logo the press means "start": the logo ends, and the intro it leads to takes it.
+    if (LogoPlays())
+        if (auto* logo = LogoTransitionCanvas.Get()->GetComponent<Solvane::LogoTransitionCanvas>()) logo->Finish();
+    if (engine::SceneObject* intro = IntroCanvas.Get(); intro && intro->ActiveSelf())
+        if (auto* c = intro->GetComponent<Solvane::IntroCanvas>()) {
+            c->TapToStart();
+            return true;
+        }
+    return false;
+}
+
 bool UIManager::HandleKey(char key) {
     if (key == '\n' || key == '\r' || key == ' ') {
         // The main action of what is on top: the notice, the intro, an end screen.
         if (Zantic::Zanlib::ClosePrivacyNotice()) return true;
-        // On the logo the press means "start": the logo ends, and the intro it leads to takes it.
-        if (LogoPlays())
-            if (auto* logo = LogoTransitionCanvas.Get()->GetComponent<Solvane::LogoTransitionCanvas>()) logo->Finish();
-        if (engine::SceneObject* intro = IntroCanvas.Get(); intro && intro->ActiveSelf())
-            if (auto* c = intro->GetComponent<Solvane::IntroCanvas>()) {
-                c->TapToStart();
-                return true;
-            }
+        if (PressStart()) return true;
         for (const auto& [panel, path] : {std::pair{NewWinCanvas, "Buttons/ContiuneButton"},
                                           std::pair{ScoreMenu, "Window/NextButton"},
                                           std::pair{NewLoseCanvas, "Window/RestartButton"}}) {

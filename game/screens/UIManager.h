@@ -157,13 +157,16 @@ public:
     void NEW_ShowSettings();
     engine::Task<void> ShowSettingsAsync();
 
-    // ---- Start-up (7.107) ----
+    // ---- Start-up ----
     void StartIntro();
     void AfterLogoStart();
     void ReadForIntro();
     void FromTapToStart();
     // The logo's sequence runs (its end starts the intro).
     bool LogoPlays() const;
+    // The press that starts the game (Enter, a click on the logo): the logo ends and the intro
+    // it leads to is tapped; false when neither was up.
+    bool PressStart();
     // The start step's asynchronous part (Start runs it; exposed for tests that await it).
     engine::Task<void> StartUp();
 

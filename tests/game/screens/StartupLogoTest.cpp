@@ -1,13 +1,16 @@
 // The start-up opens on the logo: it fades (the logo, then the panel) while the manager's other
 // start steps run, and its end starts the intro, once; the privacy notice's close before that
 // end does not start the game behind the logo. With the intro off the game starts at once under
-// the fading logo; Enter on the logo ends it and taps the intro.
+// the fading logo; Enter or a click on the logo ends it and taps the intro.
 #include "tests/game/screens/ScreensFixture.h"
 
 #include "game/screens/StartupScreens.h"
 
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Selectable.h"
+#include "engine/ui/UIInput.h"
 
 using screenstest::ScreensFixture;
 
@@ -65,18 +68,48 @@ TEST_F(StartupLogo, TheLogoFadesThenTheIntroStartsOnce) {
     EXPECT_FALSE(Shown("GameHudCanvas"));
 }
 
-// Enter on the logo means "start": the logo ends at once and the intro it leads to takes the press.
-TEST_F(StartupLogo, EnterOnTheLogoEndsItAndTapsTheIntro) {
+// Enter on the logo means "start", and so does a click anywhere on it (through the event
+// system): the logo ends at once and the intro it leads to takes the press.
+enum class Press { Enter, Click };
+
+class StartupLogoPress : public StartupLogo, public ::testing::WithParamInterface<Press> {
+protected:
+    void SetUp() override {
+        engine::ui::UIInput::Clear();
+        StartupLogo::SetUp();
+    }
+    void TearDown() override {
+        StartupLogo::TearDown();
+        engine::ui::UIInput::Clear();
+    }
+    // The press, then a frame for the event system to deliver a click.
+    void PressStart() {
+        if (GetParam() == Press::Enter) {
+            EXPECT_TRUE(UI().HandleKey('\n'));
+            return;
+        }
+        ASSERT_TRUE(Logo().SkipButton.Get()) << "the logo has no button to skip it";
+        const engine::ui::UIRect whole = engine::ui::RectOf(Logo().SkipButton->Owner())->Resolve().WorldBounds();
+        engine::ui::UIInput::Tap(whole.min + engine::Vec2{whole.Width() * 0.8f, whole.Height() * 0.3f});  // off the logo itself
+        Step();
+    }
+};
+
+TEST_P(StartupLogoPress, APressOnTheLogoEndsItAndTapsTheIntro) {
     Step(5);
     ASSERT_TRUE(Logo().IsPlaying());
-    EXPECT_TRUE(UI().HandleKey('\n'));
+    PressStart();
     EXPECT_FALSE(Shown("LogoTransitionCanvas"));
     EXPECT_FALSE(Logo().IsPlaying());
     EXPECT_TRUE(Shown("IntroCanvas"));
     ASSERT_TRUE(PumpUntil([&] { return Game().LevelIsReady() && !Game().IsIntroScene(); }, 600)) << "the tap starts the game";
     EXPECT_FALSE(Shown("IntroCanvas"));
     EXPECT_FALSE(Shown("LogoTransitionCanvas")) << "the killed sequence does not bring the logo back";
+    EXPECT_EQ(LevelNum(), 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(EnterOrClick, StartupLogoPress, ::testing::Values(Press::Enter, Press::Click),
+                         [](const ::testing::TestParamInfo<Press>& p) { return p.param == Press::Enter ? "Enter" : "Click"; });
 
 class StartupLogoNoIntro : public StartupLogo {
 protected:
