@@ -7,6 +7,7 @@
 #include "game/board/GameState.h"
 #include "game/flow/Game.h"
 #include "game/flow/Z.h"
+#include "game/look/SceneEffects.h"
 #include "game/screens/ScreenTweens.h"
 #include "game/share/RecordActions.h"
 #include "game/screens/UIManager.h"
@@ -39,6 +40,12 @@ void SetActive(const GameHud::ObjectRef& o, bool active) {
 // ---------------------------------------------------------------------------------------------
 
 void GameHud::SingletonAwake() {
+    if (engine::SceneObject* rateUs = RateUsBtn.Get())
+        for (engine::SceneObject* child : rateUs->Children())
+            if (auto* fx = child->GetComponentInChildren<SimpleEffects>(true)) {
+                rateUsSE = engine::Ref<SimpleEffects>(fx);
+                break;
+            }
     Bind(RateUsBtn, &GameHud::RateUs);
     Bind(SkipLvlBtn, &GameHud::SkipLevelClick);
     Bind(MenuBtn, &GameHud::MenuClick);
@@ -170,7 +177,12 @@ void GameHud::VisibilityStep() {
     SetActive(RateUsBtn, rateUs);
     if (rateUs) {
         auto* review = Zantic::Zanlib::StoreReviewSystem::instance.Get();
-        if (g->IsGameOverScene() && review) review->ReportStorePageButtonVisible(GetRatingMetaData());
+        if (g->IsGameOverScene()) {
+            if (SimpleEffects* fx = rateUsSE.Get()) fx->StartSemiRotation(fx->SemiRotateAngle, 1);
+            if (review) review->ReportStorePageButtonVisible(GetRatingMetaData());
+        } else if (SimpleEffects* fx = rateUsSE.Get()) {
+            fx->StopSemiRotation();
+        }
         if (!rate_us_visible_sent) {
             if (review) review->ReportStorePageButtonVisible(GetRatingMetaData());
             rate_us_visible_sent = true;

@@ -6,7 +6,8 @@
 // the sandbox buttons by the sandbox mode, edit-level and sandbox by `playground`, the rate-us
 // button by its test (the first reason that holds: "game_over", "ads_show_interstitial_false",
 // "bad_app_store", "ads_disabled_no_connectivity"), the music button by `music_gamehud_btn`, and
-// the skip button by the controller. In record mode the HUD hides itself unless a triple tap
+// the skip button by the controller. In the game-over scene the rate-us button swings and is
+// reported visible on every activation. In record mode the HUD hides itself unless a triple tap
 // just showed it. Subscriptions end with the HUD. Main thread.
 #pragma once
 
@@ -29,6 +30,8 @@ class Text;
 
 namespace Solvane {
 
+class SimpleEffects;
+
 class GameHud : public Zantic::Zanlib::Singleton<GameHud>, public IHudScreen {
 public:
     using ObjectRef = engine::Ref<engine::SceneObject>;
@@ -45,6 +48,7 @@ public:
     engine::Ref<engine::ui::RectTransform> BottomArea;  // bottom strip of buttons
     engine::Ref<engine::ui::Text> PrecisionText;        // the precision hint
     float PrecisionAnimDur = 0.2f;             // seconds of the hint's grow and shrink
+    engine::Ref<SimpleEffects> rateUsSE;       // the rate-us button's swing, from its children
     bool rate_us_visible_sent = false;         // the rate-us button was reported visible
     bool allowShowOnTap = false;               // a triple tap showed the HUD in record mode
     bool precisionShowing = false;             // the hint shows
