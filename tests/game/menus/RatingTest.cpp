@@ -1,15 +1,18 @@
 // The level rating prompt (texts by rate_level_text, the screen-ratio rule, verdicts with and
 // without comments, blank comments) and the app rating dialog (stars by touch and drag, the
 // good and bad texts, the action table, one star event per release), through taps and drags; the
-// store review's request through that dialog, and on Android before the next level.
+// store review's request through that dialog, on Android before the next level and on iOS when
+// a level becomes ready.
 #include "tests/game/menus/MenuFixture.h"
 
 #include "game/menus/RatingScreens.h"
 
 #include "framework/base/DebugX.h"
+#include "framework/boot/StandardServices.h"
 #include "framework/state/RCBase.h"
 #include "framework/state/RemoteConfig.h"
 #include "framework/ui/StoreReviewSystem.h"
+#include "framework/ui/UIHooks.h"
 
 #include "engine/core/SceneLoader.h"
 #include "engine/platform/ReviewPrompt.h"
@@ -307,6 +310,78 @@ TEST_F(RatingTest, OnAndroidTheNextLevelWaitsForTheRatingDialog) {
         EXPECT_FALSE(Shown(menus_->RatingDialogCanvas));
     }
     engine::DeviceInfo::Set(device);
+    seconds = keptSeconds;
+    engine::ReviewPrompt::Reset();
+    Zantic::Zanlib::StoreReviewSystem::ShowOurDialog = nullptr;
+}
+
+// On iOS the store review asks by itself when a level becomes ready, unless an ad finished since
+// the last level's check; the next level never waits for it. With our dialog it shows over the
+// new level, with the platform's prompt the request goes to the store's review prompt.
+TEST_F(RatingTest, OnIOSALevelReadyAsksForTheRatingUnlessAnAdFinished) {
+    UseShippedSettings();
+    if (HasFatalFailure()) return;
+    engine::ReviewPrompt::Reset();
+    Solvane::UseOurRatingDialog();
+    Zantic::Zanlib::InstallUIHooks();  // the hub's level notices, as the program's start-up installs them
+    auto& review = engine::SceneObject::Create("StoreReview").AddComponent<Zantic::Zanlib::StoreReviewSystem>();
+    Step(2);  // its first frame subscribes it
+    auto& seconds = Zantic::Zanlib::StoreReviewSystem::GameScreenSeconds();
+    const auto keptSeconds = seconds;
+    seconds = [] { return 1e6; };  // long past the game-time minimum
+    Solvane::GameConf().rating_quick = 1;  // one win this session asks
+    int views = 0;  // the ad system's count of levels in which an ad finished
+    Zantic::Zanlib::UIHooks::Current().adViewCount = [&views] { return views; };
+    const engine::DeviceFacts device = engine::DeviceInfo::Get();
+    struct Case {
+        const char* what;
+        engine::RuntimePlatform platform;
+        bool ourDialog;
+        bool adFinished;      // an ad finished since the last level's check
+        bool dialog;          // our rating dialog shows over the new level
+        bool storeRequest;    // the store's review prompt was asked
+    };
+    const Case cases[] = {
+        {"ios, our dialog", engine::RuntimePlatform::IPhone, true, false, true, false},
+        {"ios, the platform prompt", engine::RuntimePlatform::IPhone, false, false, false, true},
+        {"ios, after an ad", engine::RuntimePlatform::IPhone, true, true, false, false},
+        {"linux", engine::RuntimePlatform::Linux, true, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Back to the first level off iOS, so that its readiness asks nothing.
+        engine::DeviceInfo::Set(device);
+        engine::Task<bool> first = Game().LoadSpecificLevel(1, Set(1));
+        ASSERT_TRUE(Await(first, 600));
+        ASSERT_TRUE(first.Result());
+        Settle(5);
+        engine::ReviewPrompt::Reset();
+        const size_t requestsBefore = Records("store_rating.request").size();
+        Solvane::GameConf().rating_our_dialog = c.ourDialog;
+        review.win_count_since_session_start = 1;
+        review.UserWasShownRatingDialogThisSession = false;
+        if (c.adFinished) ++views;
+        engine::DeviceFacts facts = device;
+        facts.platform = c.platform;
+        engine::DeviceInfo::Set(facts);
+
+        engine::Task<void> next = Game().LoadNextLevel(true);
+        ASSERT_TRUE(Await(next, 600)) << "the next level waits for the rating";
+        EXPECT_EQ(LevelNum(), 2);
+        Settle(20);
+        EXPECT_EQ(Shown(menus_->RatingDialogCanvas), c.dialog);
+        EXPECT_EQ(engine::ReviewPrompt::Requests().size(), c.storeRequest ? 1u : 0u);
+        EXPECT_EQ(Records("store_rating.request").size() - requestsBefore, c.dialog || c.storeRequest ? 1u : 0u);
+        if (c.dialog) {
+            Tap(menus_->RatingDialogCanvas->GetComponent<RatingDialogCanvas>()->SubButton);  // not now
+            Settle(20);
+            EXPECT_FALSE(Shown(menus_->RatingDialogCanvas));
+        }
+        EXPECT_FALSE(review.RatingDialogOpen) << "the request has ended";
+    }
+    engine::DeviceInfo::Set(device);
+    engine::Destroy(&review.Owner());
+    Zantic::Zanlib::UIHooks::Reset();
     seconds = keptSeconds;
     engine::ReviewPrompt::Reset();
     Zantic::Zanlib::StoreReviewSystem::ShowOurDialog = nullptr;
