@@ -67,10 +67,10 @@ public:
     static std::mt19937& Random();
 
 protected:
-    void Awake() override;
-    void Start() override;
-    void Update() override;
-    void OnDestroy() override;
+    void Awake() override;      // takes its collector; filling tints it, emptying sets it drifting, full pops it
+    void Start() override;      // its colour: the collector's, or a random one of the palette
+    void Update() override;     // trembles while filling, else shows whether its colour hits it
+    void OnDestroy() override;  // lets go of the collector's notices
 
 private:
     void Pop();

@@ -49,10 +49,10 @@ public:
     bool Exploded() const { return exploded_; }
 
 protected:
-    void Awake() override;
-    void Start() override;
-    void Update() override;
-    void OnDestroy() override;
+    void Awake() override;      // takes its collector: filling heats it, emptying cools it, full explodes it
+    void Start() override;      // its colour from the collector
+    void Update() override;     // its glow follows the collector's fill while heating or cooling
+    void OnDestroy() override;  // lets go of the collector and silences a burning fuse
 
 private:
     void Heating();

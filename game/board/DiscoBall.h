@@ -49,10 +49,10 @@ public:
     LightCollector* Collector() const { return lc_; }
 
 protected:
-    void Awake() override;
-    void Start() override;
-    void Update() override;
-    void OnDestroy() override;
+    void Awake() override;      // takes its collector: full lights it, empty darkens it, colours recolour it
+    void Start() override;      // makes its ring of light sources and notes the music's volume
+    void Update() override;     // plays its music while the board is played, fades it on a win
+    void OnDestroy() override;  // lets go of the collector and stops its music
 
 private:
     void ColorsHitChanged();

@@ -55,10 +55,10 @@ public:
     LightCollector* Collector() const { return lc_; }
 
 protected:
-    void Awake() override;
-    void Start() override;
-    void Update() override;
-    void OnDestroy() override;
+    void Awake() override;      // takes its collector (full: on colour, empty: off) and starts off
+    void Start() override;      // its on colour from the collector
+    void Update() override;     // blends off to on with the fill; a lit black switch stays on
+    void OnDestroy() override;  // lets go of the collector's notices
 
 private:
     void PaintColorMeshes();

@@ -4,12 +4,39 @@
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
 
+#include <utility>
+#include <vector>
+
 namespace Solvane {
 
 namespace {
 
 const std::vector<engine::ColorKey> kFade{{0, {1, 1, 1, 1}}, {0.6f, {1, 1, 1, 0.7f}}, {1, {1, 1, 1, 0}}};
 const std::vector<engine::ColorKey> kSmoke{{0, {1, 1, 1, 0}}, {0.2f, {1, 1, 1, 0.45f}}, {1, {1, 1, 1, 0}}};
+
+// What tells the presets apart most: how fast their particles leave, how long they live, how
+// large they are born (each a range) and how bright they glow.
+struct Spread {
+    float speedMin, speedMax, lifetimeMin, lifetimeMax, sizeMin, sizeMax, brightness;
+};
+
+void Apply(ParticleEffect& fx, const Spread& s) {
+    fx.speedMin = s.speedMin;
+    fx.speedMax = s.speedMax;
+    fx.lifetimeMin = s.lifetimeMin;
+    fx.lifetimeMax = s.lifetimeMax;
+    fx.sizeMin = s.sizeMin;
+    fx.sizeMax = s.sizeMax;
+    fx.brightness = s.brightness;
+}
+
+// A one-shot: one cycle of `duration` seconds whose particles all come from its bursts.
+void OneShot(ParticleEffect& fx, float duration, std::vector<engine::ParticleBurst> bursts) {
+    fx.looping = false;
+    fx.duration = duration;
+    fx.rateOverTime = 0;
+    fx.bursts = std::move(bursts);
+}
 
 } // namespace
 
@@ -19,14 +46,8 @@ void Fuse(ParticleEffect& fx) {
     fx.shape = engine::ParticleShape::Cone;
     fx.coneAngle = 60;
     fx.rateOverTime = 60;
-    fx.speedMin = 0.6f;
-    fx.speedMax = 1.8f;
     fx.drag = 2;
-    fx.lifetimeMin = 0.1f;
-    fx.lifetimeMax = 0.3f;
-    fx.sizeMin = 0.05f;
-    fx.sizeMax = 0.09f;
-    fx.brightness = 3;
+    Apply(fx, {0.6f, 1.8f, 0.1f, 0.3f, 0.05f, 0.09f, 3});
     fx.startColor = {1, 0.75f, 0.3f, 1};
     fx.colorOverLife = kFade;
 }
@@ -35,13 +56,8 @@ void Smoke(ParticleEffect& fx) {
     fx.shape = engine::ParticleShape::Circle;
     fx.shapeRadius = 0.12f;
     fx.rateOverTime = 12;
-    fx.speedMin = 0.2f;
-    fx.speedMax = 0.45f;
     fx.gravity = {0, 0.4f, 0};
-    fx.lifetimeMin = 0.9f;
-    fx.lifetimeMax = 1.4f;
-    fx.sizeMin = 0.18f;
-    fx.sizeMax = 0.28f;
+    Apply(fx, {0.2f, 0.45f, 0.9f, 1.4f, 0.18f, 0.28f, fx.brightness});
     fx.sizeStart = 0.6f;
     fx.sizeEnd = 1.6f;
     fx.startColor = {0.55f, 0.55f, 0.6f, 1};
@@ -49,42 +65,24 @@ void Smoke(ParticleEffect& fx) {
 }
 
 void Explosion(ParticleEffect& fx) {
-    fx.looping = false;
-    fx.duration = 0.9f;
-    fx.rateOverTime = 0;
-    fx.bursts = {{0, 60}, {0.08f, 30}};
+    OneShot(fx, 0.9f, {{0, 60}, {0.08f, 30}});
     fx.shape = engine::ParticleShape::Circle;
     fx.shapeRadius = 0.25f;
-    fx.speedMin = 1.5f;
-    fx.speedMax = 5;
     fx.drag = 2.2f;
-    fx.lifetimeMin = 0.4f;
-    fx.lifetimeMax = 0.9f;
-    fx.sizeMin = 0.12f;
-    fx.sizeMax = 0.3f;
+    Apply(fx, {1.5f, 5, 0.4f, 0.9f, 0.12f, 0.3f, 3});
     fx.sizeEnd = 0.2f;
     fx.maxParticles = 120;
-    fx.brightness = 3;
     fx.startColor = {1, 0.55f, 0.15f, 1};
     fx.colorOverLife = kFade;
 }
 
 void Pop(ParticleEffect& fx) {
-    fx.looping = false;
-    fx.duration = 0.5f;
-    fx.rateOverTime = 0;
-    fx.bursts = {{0, 18}};
+    OneShot(fx, 0.5f, {{0, 18}});
     fx.shape = engine::ParticleShape::Ring;
     fx.shapeRadius = 0.25f;
-    fx.speedMin = 1;
-    fx.speedMax = 2.6f;
     fx.drag = 2;
     fx.gravity = {0, -1, 0};
-    fx.lifetimeMin = 0.3f;
-    fx.lifetimeMax = 0.6f;
-    fx.sizeMin = 0.1f;
-    fx.sizeMax = 0.18f;
-    fx.brightness = 1.5f;
+    Apply(fx, {1, 2.6f, 0.3f, 0.6f, 0.1f, 0.18f, 1.5f});
     fx.colorOverLife = kFade;
 }
 
@@ -93,13 +91,7 @@ void Disco(ParticleEffect& fx) {
     fx.shapeRadius = 0.6f;
     fx.tangentialSpeed = 1.2f;
     fx.rateOverTime = 24;
-    fx.speedMin = 0.05f;
-    fx.speedMax = 0.3f;
-    fx.lifetimeMin = 0.4f;
-    fx.lifetimeMax = 0.8f;
-    fx.sizeMin = 0.06f;
-    fx.sizeMax = 0.12f;
-    fx.brightness = 2.5f;
+    Apply(fx, {0.05f, 0.3f, 0.4f, 0.8f, 0.06f, 0.12f, 2.5f});
     fx.colorOverLife = kFade;
 }
 

@@ -43,21 +43,8 @@ protected:
         for (int i = 0; i < 8 && !WaitForOutput("level.ready", 1500ms); ++i) Key("Return");
         ASSERT_TRUE(WaitForOutput("level.ready")) << Output();
     }
-    void Key(const std::string& key) {
-        ASSERT_EQ(Xdo("key --window " + window_ + " " + key), 0);
-        std::this_thread::sleep_for(300ms);
-    }
-    size_t Count(const std::string& text) const {
-        const std::string out = Output();
-        size_t n = 0;
-        for (size_t at = out.find(text); at != std::string::npos; at = out.find(text, at + 1)) ++n;
-        return n;
-    }
-    bool WaitForCount(const std::string& text, size_t n, std::chrono::milliseconds limit = 20s) const {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        while (std::chrono::steady_clock::now() < end && Count(text) < n) std::this_thread::sleep_for(50ms);
-        return Count(text) >= n;
-    }
+    // Every key here gives the ad cards a moment to come and go.
+    void Key(const std::string& key) { WindowTest::Key(key, 300ms); }
     // Lines holding both texts.
     size_t Lines(const std::string& a, const std::string& b) const {
         std::istringstream in(Output());

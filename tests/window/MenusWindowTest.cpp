@@ -14,38 +14,18 @@ using windowtest::WindowPoint;
 class MenusWindowTest : public windowtest::WindowTest {
 protected:
     void Click(WindowPoint p) { ClickAt(p.x, p.y, 400ms); }
-    size_t Count(const std::string& text) const {
-        const std::string out = Output();
-        size_t n = 0;
-        for (size_t at = out.find(text); at != std::string::npos; at = out.find(text, at + 1)) ++n;
-        return n;
-    }
-    bool WaitForCount(const std::string& text, size_t n, std::chrono::milliseconds limit = 15s) const {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        while (std::chrono::steady_clock::now() < end) {
-            if (Count(text) >= n) return true;
-            std::this_thread::sleep_for(50ms);
-        }
-        return false;
-    }
 };
 
 } // namespace
 
 TEST_F(MenusWindowTest, TheMenuButtonLeadsToALevelAndTheSettingsTakeEffect) {
     StartGame({"--verbose"}, 500ms);
-    ASSERT_TRUE(WaitForOutput("privacy.show_prompt")) << Output();
-    ASSERT_EQ(Xdo("key --window " + window_ + " Return"), 0);
-    // The next press must come after the notice took this one (a slow frame may hold both).
-    ASSERT_TRUE(WaitForOutput("privacy.user_accept")) << Output();
-    std::this_thread::sleep_for(300ms);
-    ASSERT_EQ(Xdo("key --window " + window_ + " Return"), 0);  // the logo ends, the intro takes it
-    ASSERT_TRUE(WaitForCount("level.ready", 1)) << Output();
+    PressPastNoticeAndIntro();
 
     // A first win (the stored solution), then the next level (the game's key for it).
-    ASSERT_EQ(Xdo("key --window " + window_ + " s"), 0);
+    Key("s");
     ASSERT_TRUE(WaitForOutput("level.won")) << Output();
-    ASSERT_EQ(Xdo("key --window " + window_ + " n"), 0);
+    Key("n");
     ASSERT_TRUE(WaitForCount("level.ready", 2)) << Output();
 
     // Menu button -> level-set list -> the first set's grid -> level 1.

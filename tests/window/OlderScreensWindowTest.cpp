@@ -30,21 +30,6 @@ protected:
         }
         assets_ = assets.string();
     }
-    size_t Count(const std::string& text) const {
-        const std::string out = Output();
-        size_t n = 0;
-        for (size_t at = out.find(text); at != std::string::npos; at = out.find(text, at + 1)) ++n;
-        return n;
-    }
-    bool WaitForCount(const std::string& text, size_t n, std::chrono::milliseconds limit = 15s) const {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        while (std::chrono::steady_clock::now() < end) {
-            if (Count(text) >= n) return true;
-            std::this_thread::sleep_for(50ms);
-        }
-        return false;
-    }
-    void Key(const std::string& key) { ASSERT_EQ(Xdo("key --window " + window_ + " " + key), 0); }
 };
 
 // Places on the 540 x 960 window (pixels from the top left).

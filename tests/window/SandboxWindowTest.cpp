@@ -33,12 +33,7 @@ TEST_F(SandboxWindowTest, TheTileOpensTheSandboxAndAChosenOrbIsColoured) {
         store.Close();
     }
     StartGame({"--verbose"}, 500ms);
-    ASSERT_TRUE(WaitForOutput("privacy.show_prompt")) << Output();
-    ASSERT_EQ(Xdo("key --window " + window_ + " Return"), 0);
-    ASSERT_TRUE(WaitForOutput("privacy.user_accept")) << Output();  // before the next press
-    std::this_thread::sleep_for(300ms);
-    ASSERT_EQ(Xdo("key --window " + window_ + " Return"), 0);  // the logo ends, the intro takes it
-    ASSERT_TRUE(WaitForOutput("level.ready")) << Output();
+    PressPastNoticeAndIntro();
 
     Click(windowtest::kMenuButton);
     ASSERT_TRUE(WaitForActive("NewLevelSetsCanvas")) << Output();

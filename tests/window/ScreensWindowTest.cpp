@@ -14,45 +14,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class ScreensWindowTest : public windowtest::WindowTest {
-protected:
-    size_t Count(const std::string& text) const {
-        const std::string out = Output();
-        size_t n = 0;
-        for (size_t at = out.find(text); at != std::string::npos; at = out.find(text, at + 1)) ++n;
-        return n;
-    }
-    bool WaitForCount(const std::string& text, size_t n, std::chrono::milliseconds limit = 15s) const {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        while (std::chrono::steady_clock::now() < end) {
-            if (Count(text) >= n) return true;
-            std::this_thread::sleep_for(50ms);
-        }
-        return false;
-    }
-    void Key(const std::string& key) { ASSERT_EQ(Xdo("key --window " + window_ + " " + key), 0); }
-    // The frame the program saves on F12.
-    engine::Image Frame() {
-        const size_t before = Count("screenshot: ");
-        Key("F12");
-        EXPECT_TRUE(WaitForCount("screenshot: ", before + 1)) << Output();
-        const std::string out = Output();
-        const size_t at = out.rfind("screenshot: ") + 12;
-        const std::string path = out.substr(at, out.find('\n', at) - at);
-        engine::Image image;
-        EXPECT_TRUE(engine::LoadPng(path, image).ok) << path;
-        return image;
-    }
-    // Whether the frame has, around (x, y), a pixel near `rgb`.
-    static bool Near(const engine::Image& img, int x, int y, int r, int g, int b, int tol = 60) {
-        for (int dy = -6; dy <= 6; ++dy)
-            for (int dx = -6; dx <= 6; ++dx) {
-                engine::Rgba8 p = img.At(x + dx, y + dy);
-                if (std::abs(p.r - r) < tol && std::abs(p.g - g) < tol && std::abs(p.b - b) < tol) return true;
-            }
-        return false;
-    }
-};
+class ScreensWindowTest : public windowtest::WindowTest {};
 
 // Places on the 540 x 960 window (pixels from the top left).
 constexpr int kNoticeContinueX = 270, kNoticeContinueY = 672;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/platform/PrefsStore.h"
+#include "engine/render/Image.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +22,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -151,14 +153,84 @@ protected:
         }
         return false;
     }
+    // How often the output holds `text`.
+    size_t Count(const std::string& text) const {
+        const std::string out = Output();
+        size_t n = 0;
+        for (size_t at = out.find(text); at != std::string::npos; at = out.find(text, at + 1)) ++n;
+        return n;
+    }
+    // Waits until the output holds `text` at least `n` times; false after `limit`.
+    bool WaitForCount(const std::string& text, size_t n, std::chrono::milliseconds limit = 20s) const {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < end) {
+            if (Count(text) >= n) return true;
+            std::this_thread::sleep_for(50ms);
+        }
+        return false;
+    }
     int Xdo(const std::string& args) {
         const std::string cmd = "DISPLAY=" + display_ + " timeout 20 xdotool " + args;
         return std::system(cmd.c_str());
+    }
+    // A key (xdotool's name for it) into the game's window, then `pause`.
+    void Key(const std::string& key, std::chrono::milliseconds pause = 0ms) {
+        ASSERT_EQ(Xdo("key --window " + window_ + " " + key), 0);
+        std::this_thread::sleep_for(pause);
+    }
+    // Past the first run's privacy notice and the start with two presses of Return: the notice
+    // takes the first (the second waits for its acceptance, as a slow frame may hold both), the
+    // logo ends on the second and the intro it leads to takes it; then the first level is up.
+    // Needs --verbose for the notice's lines.
+    void PressPastNoticeAndIntro() {
+        ASSERT_TRUE(WaitForOutput("privacy.show_prompt")) << Output();
+        Key("Return");
+        ASSERT_TRUE(WaitForOutput("privacy.user_accept")) << Output();
+        std::this_thread::sleep_for(300ms);
+        Key("Return");
+        ASSERT_TRUE(WaitForCount("level.ready", 1)) << Output();
     }
     // A click, then a pause long enough for a few frames of the software-rendered window.
     void ClickAt(int x, int y, std::chrono::milliseconds pause = 250ms) {
         ASSERT_EQ(Xdo("mousemove --window " + window_ + " " + std::to_string(x) + " " + std::to_string(y) + " click 1"), 0);
         std::this_thread::sleep_for(pause);
+    }
+    // The pointer to (x, y) in the window, and a moment for the game to see it.
+    void MoveTo(int x, int y) {
+        ASSERT_EQ(Xdo("mousemove --window " + window_ + " " + std::to_string(x) + " " + std::to_string(y)), 0);
+        std::this_thread::sleep_for(30ms);
+    }
+    // A drag: press at the path's first point, move through the rest, release at the last.
+    void Stroke(const std::vector<std::pair<int, int>>& path) {
+        ASSERT_FALSE(path.empty());
+        MoveTo(path.front().first, path.front().second);
+        ASSERT_EQ(Xdo("mousedown 1"), 0);
+        std::this_thread::sleep_for(100ms);
+        for (size_t i = 1; i < path.size(); ++i) MoveTo(path[i].first, path[i].second);
+        std::this_thread::sleep_for(100ms);
+        ASSERT_EQ(Xdo("mouseup 1"), 0);
+        std::this_thread::sleep_for(400ms);
+    }
+    // The frame the program saves on F12.
+    engine::Image Frame() {
+        const size_t before = Count("screenshot: ");
+        Key("F12");
+        EXPECT_TRUE(WaitForCount("screenshot: ", before + 1)) << Output();
+        const std::string out = Output();
+        const size_t at = out.rfind("screenshot: ") + 12;
+        const std::string path = out.substr(at, out.find('\n', at) - at);
+        engine::Image image;
+        EXPECT_TRUE(engine::LoadPng(path, image).ok) << path;
+        return image;
+    }
+    // Whether the frame has, within 6 pixels of (x, y), a pixel within `tol` of `rgb`.
+    static bool Near(const engine::Image& img, int x, int y, int r, int g, int b, int tol = 60) {
+        for (int dy = -6; dy <= 6; ++dy)
+            for (int dx = -6; dx <= 6; ++dx) {
+                engine::Rgba8 p = img.At(x + dx, y + dy);
+                if (std::abs(p.r - r) < tol && std::abs(p.g - g) < tol && std::abs(p.b - b) < tol) return true;
+            }
+        return false;
     }
     // Quits the game with Esc, in order, and waits for the exit. Esc reaches the game only once
     // a console over it is closed, so it is sent again until the program has gone.

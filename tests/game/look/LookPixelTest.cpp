@@ -6,7 +6,7 @@
 #include "game/board/LightSource.h"
 #include "game/look/Background.h"
 #include "game/look/MeshRenderer.h"
-#include "tests/game/level/TraceFixture.h"
+#include "tests/game/look/OffscreenViewFixture.h"
 
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
@@ -22,49 +22,13 @@
 namespace Solvane::test {
 namespace {
 
-class ViewFixture : public ::testing::Test {
+class ViewFixture : public OffscreenViewFixture {
 protected:
-    static constexpr int kW = 360, kH = 640;
-
-    void SetUp() override {
-        engine::Log::SetEchoToStderr(false);
-        engine::RenderPipeline::Reset();
-        ResetGameConf();
-        auto made = engine::Renderer::CreateOffscreen(kW, kH, {engine::RenderBackendKind::OpenGL});
-        ASSERT_TRUE(made.renderer) << made.error;
-        renderer_ = std::move(made.renderer);
-        NewView();
-        cam_ = LevelCamera(renderer_->TargetSize());
-    }
-    // A fresh level view. Beams, glass and the lens are measured over the plain board colour
-    // (and the test's own pattern): no grid or picture.
-    void NewView() {
-        view_.reset();
-        view_ = std::make_unique<LevelView>(DefaultTemplatesFolder());
-        if (BackgroundScript* bg = BackgroundScript::Instance.Get()) engine::Destroy(&bg->Owner());
-    }
-    void TearDown() override {
-        view_.reset();
-        engine::RenderPipeline::Reset();
-        ResetGameConf();
-        engine::Log::SetEchoToStderr(true);
-    }
     void Load(const std::vector<Piece>& pieces, int frames = 3) {
         view_->Load(LevelJson(pieces));
         view_->Step(frames);
     }
-    engine::Image Draw() {
-        view_->Render(*renderer_);
-        return renderer_->ReadPixels();
-    }
-    // The pixel a world point lands on.
-    engine::Vec2 Pixel(engine::Vec3 world) const { return cam_.WorldToScreen(world, renderer_->TargetSize())->pixel; }
-    static int Sum(engine::Rgba8 p) { return int(p.r) + int(p.g) + int(p.b); }
     LightSource& Source() { return *view_->GetEngine().GetWorld().FindObjectsOfType<LightSource>().front(); }
-
-    std::unique_ptr<engine::Renderer> renderer_;
-    std::unique_ptr<LevelView> view_;
-    engine::Camera cam_;
 };
 
 // A source at (-3, 0) whose beam runs along +x into empty space.

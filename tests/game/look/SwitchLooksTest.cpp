@@ -3,7 +3,7 @@
 // then in the colour that reached it, the brass leaf gone from the beam's way once the door has
 // opened, the wire between a switch and its door, the plate riding with the platform along the
 // rail's bed.
-#include "game/look/LevelView.h"
+#include "tests/game/look/OffscreenViewFixture.h"
 
 #include "game/board/Config.h"
 #include "game/board/LightSource.h"
@@ -29,28 +29,8 @@
 namespace Solvane::test {
 namespace {
 
-class SwitchLooksFixture : public ::testing::Test {
+class SwitchLooksFixture : public OffscreenViewFixture {
 protected:
-    static constexpr int kW = 360, kH = 640;
-
-    void SetUp() override {
-        engine::Log::SetEchoToStderr(false);
-        engine::RenderPipeline::Reset();
-        ResetGameConf();
-        auto made = engine::Renderer::CreateOffscreen(kW, kH, {engine::RenderBackendKind::OpenGL});
-        ASSERT_TRUE(made.renderer) << made.error;
-        renderer_ = std::move(made.renderer);
-        view_ = std::make_unique<LevelView>(DefaultTemplatesFolder());
-        // Measured over the plain board colour: no grid or picture.
-        if (BackgroundScript* bg = BackgroundScript::Instance.Get()) engine::Destroy(&bg->Owner());
-        cam_ = LevelCamera(renderer_->TargetSize());
-    }
-    void TearDown() override {
-        view_.reset();
-        engine::RenderPipeline::Reset();
-        ResetGameConf();
-        engine::Log::SetEchoToStderr(true);
-    }
     void LoadShipped(const std::string& name) {
         const auto file = engine::AssetsFolder::Path("scenes") / (name + ".json");
         view_->LoadScene(engine::SceneLoader::ReadJsonFile(file), file.string());
@@ -60,22 +40,6 @@ protected:
         EXPECT_NE(o, nullptr) << path;
         return *o;
     }
-    // The pixel showing a point of the plane at depth z (0: the pieces' plane).
-    engine::Rgba8 At(const engine::Image& img, engine::Vec2 world, float z = 0) const {
-        engine::Vec2 p = cam_.WorldToScreen({world.x, world.y, z}, renderer_->TargetSize())->pixel;
-        return img.At(int(std::lround(p.x)), int(std::lround(p.y)));
-    }
-    engine::Image Draw() {
-        view_->Render(*renderer_);
-        if (const char* dump = std::getenv("DUMP_LOOKS")) (void)renderer_->Screenshot(std::string(dump) + std::to_string(shots_++) + ".png");
-        return renderer_->ReadPixels();
-    }
-    int shots_ = 0;
-    static int Sum(engine::Rgba8 p) { return int(p.r) + int(p.g) + int(p.b); }
-
-    std::unique_ptr<engine::Renderer> renderer_;
-    std::unique_ptr<LevelView> view_;
-    engine::Camera cam_;
 };
 
 TEST_F(SwitchLooksFixture, IndicatorLightsUpAndTheLeafLeavesTheBeamsWay) {

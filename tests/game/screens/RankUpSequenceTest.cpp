@@ -2,11 +2,10 @@
 // bar, swaps and pulses the emblem at 0.5 s, sets the new fill at 1.1 s, slides the name out to
 // x -300 and brings the new name in from x +300 at 1.2 s, back at its own x by 1.3 s; a star that
 // passes no rank only fills the bar.
-#include "tests/game/screens/ScreensFixture.h"
+#include "tests/game/screens/WinScreenFixture.h"
 
 #include "game/flow/RankUpSystem.h"
 #include "game/flow/StarsSystem.h"
-#include "game/screens/NewWinCanvas.h"
 
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
@@ -14,24 +13,15 @@
 
 #include <cmath>
 
-using screenstest::ScreensFixture;
+using screenstest::WinScreenFixture;
 
 namespace {
 
-class RankUpSequence : public ScreensFixture {
+class RankUpSequence : public WinScreenFixture {
 protected:
-    void Configure(Solvane::Config& conf) override {
-        conf.ui3 = "new";
-        conf.intro = false;
-        conf.privacy_system = false;
-        conf.rank_system = true;
-        conf.offer_2x_stars_interval = 0;
-    }
     void SetUp() override {
-        ScreensFixture::SetUp();
-        ASSERT_TRUE(PumpUntil([&] { return Game().LevelIsReady(); }));
-        win_ = UI().NewWinCanvas.Get()->GetComponent<Solvane::NewWinCanvas>();
-        ASSERT_NE(win_, nullptr);
+        WinScreenFixture::SetUp();
+        if (HasFatalFailure()) return;
         ranks_ = Solvane::RankUpSystem::Instance.Get();
         ASSERT_NE(ranks_, nullptr);
         // Two stars to pass the first rank; "rank_b" is drawn, so the emblem takes it.
@@ -56,7 +46,6 @@ protected:
     engine::ui::Text& Name() { return *win_->RankText.Get(); }
     float Fill() { return win_->RankProgressImage.Get()->fillAmount; }
 
-    Solvane::NewWinCanvas* win_ = nullptr;
     Solvane::RankUpSystem* ranks_ = nullptr;
 };
 

@@ -1,37 +1,26 @@
 // The win screen's timeline on the manual clock: when each star shows, when the confetti and
 // the buttons come, how many rank steps run, the double-stars offer, and what leaving mid-way
 // leaves behind; the lose screen's skip in record mode.
-#include "tests/game/screens/ScreensFixture.h"
+#include "tests/game/screens/WinScreenFixture.h"
 
 #include "game/flow/RankUpSystem.h"
 #include "game/screens/NewLoseCanvas.h"
-#include "game/screens/NewWinCanvas.h"
 #include "game/screens/UIBurst.h"
 
 #include "framework/state/InfraState.h"
 
 #include "engine/ui/Canvas.h"
 
-using screenstest::ScreensFixture;
+using screenstest::WinScreenFixture;
 
 namespace {
 
-class WinTimeline : public ScreensFixture {
+class WinTimeline : public WinScreenFixture {
 protected:
     void Configure(Solvane::Config& conf) override {
-        conf.ui3 = "new";
-        conf.intro = false;
-        conf.privacy_system = false;
-        conf.rank_system = true;
+        WinScreenFixture::Configure(conf);
         conf.ui_win_buttons_delay = 1.0f;
-        conf.offer_2x_stars_interval = 0;
         conf.sound_star_win = "orchestra";
-    }
-    void SetUp() override {
-        ScreensFixture::SetUp();
-        ASSERT_TRUE(PumpUntil([&] { return Game().LevelIsReady(); }));
-        win_ = UI().NewWinCanvas.Get()->GetComponent<Solvane::NewWinCanvas>();
-        ASSERT_NE(win_, nullptr);
     }
     // Shows the screen for these stars and runs it until `seconds`, noting when each thing began.
     void Run(int stars, int newStars, float seconds) {
@@ -54,7 +43,6 @@ protected:
     Solvane::UIBurst* Confetti(int n) const {
         return n == 0 ? win_->Confetti1.Get() : n == 1 ? win_->Confetti2.Get() : win_->Confetti3.Get();
     }
-    Solvane::NewWinCanvas* win_ = nullptr;
     float starAt[3] = {-1, -1, -1}, confettiAt[3] = {-1, -1, -1}, buttonsAt = -1;
 };
 
