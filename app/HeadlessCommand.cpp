@@ -9,6 +9,7 @@
 #include "game/flow/Game.h"
 #include "game/flow/GameProgram.h"
 #include "game/menus/MenuComponents.h"
+#include "game/screens/ColorPicker.h"
 #include "game/screens/GameScreens.h"
 #include "game/screens/UIManager.h"
 #include "game/sandbox/SandboxEntry.h"
@@ -81,10 +82,10 @@ const CommandSpec& HeadlessSpec() {
     static const CommandSpec spec{"--headless",
                                   {},
                                   {{"--frames", true}, {"--data-dir", true}, {"--link", true}, {"--autoplay", false}, {"--touch", true},
-                                   {"--sandbox", false}, {"--sandbox-add", true}, {"--record-steps", true}, {"--share-out", true},
+                                   {"--sandbox", false}, {"--sandbox-add", true}, {"--sandbox-color", true}, {"--record-steps", true}, {"--share-out", true},
                                    {"--board-out", true}},
                                   "solvane --headless [--frames N] [--data-dir D] [--link URL] [--autoplay] [--touch SCRIPT] "
-                                  "[--sandbox] [--sandbox-add CODE,...] [--record-steps F:ACTION,...] [--share-out FILE] "
+                                  "[--sandbox] [--sandbox-add CODE,...] [--sandbox-color N] [--record-steps F:ACTION,...] [--share-out FILE] "
                                   "[--board-out FILE]"};
     return spec;
 }
@@ -117,6 +118,14 @@ int RunHeadless(const CommandLine& cmd) {
         sandbox.emplace(std::move(codes.Value()));
     } else if (args->Has("--sandbox")) {
         sandbox.emplace(std::vector<std::string>{});
+    }
+    // --sandbox-color N: the colour ring, which no one taps without a window, answers N (a palette
+    // colour, 0-7) whenever it opens; without it the ring is closed without a choice.
+    std::optional<int> ringColour;
+    if (args->Has("--sandbox-color")) {
+        auto n = args->IntValue("--sandbox-color", 0, 0, 7);
+        if (!n) return BadInput("--headless", n.Error());
+        ringColour = *n;
     }
     // --record-steps F:ACTION,...: the record panel's buttons (and the HUD's share) at given frames.
     std::vector<Solvane::RecordActions::Step> steps;
@@ -160,6 +169,7 @@ int RunHeadless(const CommandLine& cmd) {
     for (int n = 0; n < limit && !run.HasQuit() && !gQuitSignal; ++n) {
         if (touch) touch->Tick();
         if (sandbox) sandbox->Tick();
+        (void)Solvane::AnswerShownRing(ringColour);  // false: no ring waits this frame
         for (const Solvane::RecordActions::Step& step : steps)
             if (step.frame == n) Solvane::RecordActions::Run(step.action);
         run.Step();

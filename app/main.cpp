@@ -42,6 +42,7 @@ void PrintUsage(std::FILE* to) {
                  "  solvane screenshot LEVEL_FILE OUT.png [--frames N]  render a level to PNG\n"
                  "  solvane --headless [--frames N] [--data-dir D] [--link URL] [--autoplay]  play without a window\n"
                  "      [--touch SCRIPT] [--sandbox] [--sandbox-add CODE,...]  scripted fingers; the sandbox\n"
+                 "      [--sandbox-color N]                      the colour ring's answer (none: no choice)\n"
                  "      [--record-steps F:ACTION,...] [--share-out FILE] [--board-out FILE]  record panel, shares\n"
                  "  solvane --demo clickme [--frames N] [--data-dir D]  the template systems' demonstration in a window\n"
                  "  solvane --help | --version\n"

@@ -167,4 +167,15 @@ void ColorPicker::Close(std::optional<int> result) {
     Owner().SetActive(false);
 }
 
+bool AnswerShownRing(std::optional<int> colour) {
+    ColorPicker* ring = ColorPicker::Instance.Get();
+    if (!ring || !ring->Owner().ActiveInHierarchy() || !ring->Waiting()) return false;
+    std::optional<int> answer;
+    for (const ColorSliceUI* slice : ring->Slices())
+        if (colour && slice->ColorId == *colour) answer = slice->ColorId;
+    if (colour && !answer) engine::Log::Warning("color ring: no slice offers colour " + std::to_string(*colour));
+    ring->Close(answer);
+    return true;
+}
+
 } // namespace Solvane

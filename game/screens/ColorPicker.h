@@ -76,6 +76,8 @@ public:
     void Close(std::optional<int> result);
     // The slices in scene order.
     std::vector<ColorSliceUI*> Slices() const;
+    // A pick waits for its answer.
+    bool Waiting() const { return task_ && !task_->IsCompleted(); }
 
 protected:
     void SingletonAwake() override;
@@ -87,6 +89,11 @@ private:
     std::optional<engine::TaskCompletionSource<std::optional<int>>> task_;  // the pending answer
     uint64_t pressSub_ = 0;                                                 // press notices while active
 };
+
+// A run without a window, where no one taps: a shown ring that waits is answered with the slice
+// of `colour`, or closed without a choice when `colour` is none or no slice offers it (a new orb
+// then keeps its template's colour). True when a ring was answered.
+bool AnswerShownRing(std::optional<int> colour);
 
 // Adds the ring's slice pictures to the sprite library ("color_slice_<n>_<i>"), once.
 void AddColorRingSprites(int sliceCount);

@@ -123,18 +123,22 @@ TEST_F(SharedBoardRunsTest, ARecordedSolveSharedInOneRunOpensAndWinsAgainInAnoth
 }
 
 TEST_F(SharedBoardRunsTest, ASandboxBoardBuiltInOneRunIsTheBoardAnotherRunOpens) {
-    // Run 1: a sandbox board of three pieces, the mirror then dragged by a scripted finger, shared
-    // by the sandbox's share button.
+    // Run 1: a sandbox board of three pieces (the orb coloured green on the ring), the mirror then
+    // dragged by a scripted finger, shared by the sandbox's share button.
     const fs::path links = dir_.Path() / "links.txt";
-    const Json first = Json::parse(Run("--frames 60 --sandbox-add light_source,mirror,glass_circle"));
-    ASSERT_EQ(first["sandbox"]["pieces"], 3) << first.dump();
+    const Json first = Json::parse(Run("--frames 60 --sandbox-add light_source,mirror,orb --sandbox-color 3"));
+    ASSERT_EQ(first["sandbox"]["pieces"], 3) << "the orb waited on the ring: " << first.dump();
     const Json stored = Json::parse(flowtest::ReadAll(data_ / "sandbox_board.json"));
     float mx = 0, my = 0;
-    for (const Json& item : stored["level_data"]["items"])
+    for (const Json& item : stored["level_data"]["items"]) {
         if (item["id"] == "mirror") {
             mx = item["world_x"].get<float>();
             my = item["world_y"].get<float>();
         }
+        if (item["id"] == "orb") {
+            EXPECT_EQ(item["color_id"], 3) << "the ring's answer";
+        }
+    }
     const Json script = {{"steps", Json::array({Json{{"frame", 40}, {"drag", 0}, {"from", {{"world", {mx, my}}}},
                                                      {"to", {{"world", {2.0, 2.5}}}}, {"frames", 30}}})}};
     std::ofstream(dir_.Path() / "touch.json") << script.dump();
@@ -146,11 +150,18 @@ TEST_F(SharedBoardRunsTest, ASandboxBoardBuiltInOneRunIsTheBoardAnotherRunOpens)
     const std::string board = Uploaded("run1");
     const Json uploaded = Json::parse(board);
     ASSERT_EQ(uploaded["level_data"]["items"].size(), 3u) << board;
-    for (const Json& item : uploaded["level_data"]["items"])
+    size_t orbs = 0;
+    for (const Json& item : uploaded["level_data"]["items"]) {
         if (item["id"] == "mirror") {
             EXPECT_NEAR(item["world_x"].get<float>(), 2.0f, 0.51f) << "the drag is in the shared board";
             EXPECT_NEAR(item["world_y"].get<float>(), 2.5f, 0.51f);
         }
+        if (item["id"] == "orb") {
+            ++orbs;
+            EXPECT_EQ(item["color_id"], 3) << "the orb's colour travels with the board";
+        }
+    }
+    EXPECT_EQ(orbs, 1u) << board;
 
     // Run 2, on another install: the link shows the same board.
     data_ = dir_.Path() / "other";
@@ -168,6 +179,29 @@ TEST_F(SharedBoardRunsTest, ALinkToABoardThatCannotBeFetchedLeavesTheLevelInPlay
     EXPECT_EQ(Count(events, "ex.shared_levels.download_err"), 1u);
     const Json board = Json::parse(flowtest::ReadAll(written));
     EXPECT_EQ(board["level_data"]["items"].size(), 5u);  // the first level's five pieces
+}
+
+TEST_F(SharedBoardRunsTest, WithoutAColourTheRingClosesAndTheOrbKeepsItsTemplatesColour) {
+    // No one taps the ring: the orb and the piece after it are still added.
+    const Json run = Json::parse(Run("--frames 60 --sandbox-add orb,mirror"));
+    EXPECT_EQ(run["sandbox"]["pieces"], 2) << run.dump();
+    const Json stored = Json::parse(flowtest::ReadAll(data_ / "sandbox_board.json"));
+    std::vector<std::string> ids;
+    for (const Json& item : stored["level_data"]["items"]) {
+        ids.push_back(item["id"].get<std::string>());
+        if (item["id"] == "orb") {
+            EXPECT_EQ(item["color_id"], -1) << "the orb template's white";
+        }
+    }
+    EXPECT_EQ(ids, (std::vector<std::string>{"orb", "mirror"}));
+}
+
+TEST_F(SharedBoardRunsTest, BadRingColoursAreRefusedBeforeTheRun) {
+    for (const char* colour : {"8", "-1", "red", ""}) {
+        const std::string cmd = "'" + std::string(SOLVANE_BINARY) + "' --headless --frames 2 --data-dir '" + data_.string() +
+                                "' --sandbox-add orb --sandbox-color '" + colour + "' > /dev/null 2>&1";
+        EXPECT_EQ(WEXITSTATUS(std::system(cmd.c_str())), 2) << colour;
+    }
 }
 
 TEST_F(SharedBoardRunsTest, BadStepListsAreRefusedBeforeTheRun) {
