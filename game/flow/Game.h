@@ -28,6 +28,7 @@
 #include "engine/async/Task.h"
 #include "engine/core/Event.h"
 #include "engine/core/Object.h"
+#include "engine/math/Vector.h"
 
 #include <filesystem>
 #include <functional>
@@ -224,6 +225,14 @@ public:
     // The board with its recording sent as "level.recording" with `source` ("win", "lose");
     // a failure is reported as "ex.report_curr_recording".
     void ReportCurrRecording(const std::string& source);
+    // Radius factor of GetFlyTarget (a scene setting).
+    float LTA_radiusMult = 1;
+    // The random point inside the unit circle GetFlyTarget turns into a direction (none: the
+    // shared generator).
+    std::function<engine::Vec2()> flyDirectionDraw;
+    // A point at the touch plane's half-width x LTA_radiusMult from the plane's centre, in a
+    // random direction (FlyTarget.h). The flow never calls it.
+    engine::Vec3 GetFlyTarget() const;
 
     // ---- Wiring ----
     LevelLoader* Loader() const { return loader_; }

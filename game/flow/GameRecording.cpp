@@ -3,6 +3,7 @@
 #include "game/flow/Game.h"
 
 #include "game/board/LightSource.h"
+#include "game/flow/FlyTarget.h"
 #include "game/level/LevelSerializer.h"
 
 #include "framework/analytics/ZanticAnalytics.h"
@@ -60,6 +61,11 @@ void Game::ReportCurrRecording(const std::string& source) {
     } catch (const std::exception& e) {
         ZanticAnalytics::Exception("report_curr_recording", e);
     }
+}
+
+engine::Vec3 Game::GetFlyTarget() const {
+    const engine::Vec2 d = flyDirectionDraw ? flyDirectionDraw() : RandomInsideUnitCircle();
+    return FlyTargetFrom(TouchPlaneBounds(), d, LTA_radiusMult);
 }
 
 } // namespace Solvane

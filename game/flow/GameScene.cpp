@@ -45,7 +45,7 @@ void RegisterGameComponents() {
             .Field("AlwaysDirty", &LevelScript::AlwaysDirty);
     if (!reg.Find<LevelLoader>())
         reg.Register<LevelLoader>("LevelLoader").Field("AutoLoadFirst", &LevelLoader::AutoLoadFirst);
-    if (!reg.Find<Game>()) reg.Register<Game>("Game");
+    if (!reg.Find<Game>()) reg.Register<Game>("Game").Field("LTA_radiusMult", &Game::LTA_radiusMult);
     if (!reg.Find<SolvaneStarsSystem>()) reg.Register<SolvaneStarsSystem>("SolvaneStarsSystem");
     if (!reg.Find<SolvaneRankUpSystem>()) reg.Register<SolvaneRankUpSystem>("SolvaneRankUpSystem");
     if (!reg.Find<StandInScreens>()) reg.Register<StandInScreens>("StandInScreens").Field("autoplay", &StandInScreens::autoplay);
