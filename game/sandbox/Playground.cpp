@@ -10,6 +10,7 @@
 #include "game/look/Background.h"
 #include "game/look/LookComponents.h"
 #include "game/look/Orb.h"
+#include "game/sandbox/NewPieceEffect.h"
 #include "game/sandbox/PieceColors.h"
 #include "game/sandbox/PlaygroundItems.h"
 
@@ -94,7 +95,9 @@ LevelSerializer& StoreSerializer() {
 Playground& Playground::Ensure() {
     if (Playground* p = instance.Get()) return *p;
     engine::SceneObject& root = engine::SceneObject::Create("PlaygroundRoot");
-    return root.AddComponent<Playground>();
+    Playground& sandbox = root.AddComponent<Playground>();
+    sandbox.PGNewItemEffect = engine::Ref<engine::SceneObject>(&MakeNewPieceEffectTemplate(root));
+    return sandbox;
 }
 
 void Playground::SingletonAwake() {
@@ -268,8 +271,9 @@ engine::Task<engine::SceneObject*> Playground::PGCreatePlaygroundElement(const P
         if (!self || !ref) co_return nullptr;
         if (colour) ApplyColorChange(static_cast<ColorID>(*colour), piece);
     }
+    // Where the piece landed, on its own: the effect outlives a piece trashed at once.
     if (engine::SceneObject* effect = PGNewItemEffect.Get())
-        (void)engine::Instantiate(*effect, piece->GetTransform().Position(), engine::Quat::Identity());
+        engine::Instantiate(*effect, piece->GetTransform().Position(), engine::Quat::Identity()).SetActive(true);
     if (Game* again = Controller()) again->PlaygroundGameElements.emplace_back(piece);
     Finish(*piece);
     co_return piece;

@@ -52,7 +52,8 @@ public:
     // The stored board's name in the data folder (the file is "<name>.json").
     static constexpr const char* kStoredBoardFile = "sandbox_board";
 
-    // The sandbox of the run: found, or made on "PlaygroundRoot" in the game scene.
+    // The sandbox of the run: found, or made on "PlaygroundRoot" in the game scene, with the
+    // sparkle of new pieces (NewPieceEffect.h) as its PGNewItemEffect.
     static Playground& Ensure();
 
     // ---- What the screens offer (installed by the screen manager; none headless) ----

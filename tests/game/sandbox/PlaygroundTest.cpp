@@ -8,7 +8,9 @@
 #include "game/board/LightSource.h"
 #include "game/board/Lines2.h"
 #include "game/look/Orb.h"
+#include "game/look/ParticleEffect.h"
 #include "game/sandbox/FreePlace.h"
+#include "game/sandbox/NewPieceEffect.h"
 #include "game/sandbox/PieceColors.h"
 #include "game/sandbox/Playground.h"
 #include "game/sandbox/PlaygroundItems.h"
@@ -274,6 +276,43 @@ TEST_F(PlaygroundTest, TheBoardIsStoredAndComesBack) {
     std::ofstream(stored) << "{not json";
     EXPECT_FALSE(Sandbox().RestoreBoard());
     EXPECT_TRUE(Sandbox().Pieces().empty());
+}
+
+TEST_F(PlaygroundTest, ANewPieceSparklesWhereItLandsAndTheSparkleLeavesByItself) {
+    Enter();
+    Sandbox().draw = Solvane::SeededDraw(5);
+    ASSERT_NE(Add("mirror"), nullptr);
+    Step(240);  // the first piece's sparkle is over
+    ASSERT_TRUE(engine::FindObjectsOfType<Solvane::NewPieceSparkle>().empty()) << "a sparkle stayed on";
+    engine::SceneObject* piece = Add("wall");
+    ASSERT_NE(piece, nullptr);
+    const std::vector<Solvane::NewPieceSparkle*> made = engine::FindObjectsOfType<Solvane::NewPieceSparkle>();
+    ASSERT_EQ(made.size(), 1u) << "one sparkle per new piece";
+    engine::SceneObject& sparkle = made[0]->Owner();
+    const engine::Vec3 at = piece->GetTransform().Position(), seen = sparkle.GetTransform().Position();
+    EXPECT_GT(std::hypot(at.x, at.y), 0.1f) << "the test needs a piece away from the template's place";
+    EXPECT_FLOAT_EQ(seen.x, at.x);
+    EXPECT_FLOAT_EQ(seen.y, at.y);
+    EXPECT_FALSE(sparkle.IsChildOf(*piece)) << "the sparkle must not go with the piece";
+    Step(1);
+    auto* fx = sparkle.GetComponentInChildren<Solvane::ParticleEffect>(true);
+    ASSERT_NE(fx, nullptr);
+    EXPECT_EQ(static_cast<int>(fx->ParticleCount()), made[0]->Count) << "the burst";
+    // Trashing the piece at once leaves the sparkle to finish; then it removes itself.
+    auto trash = Sandbox().PGTrash(piece);
+    ASSERT_TRUE(Await(trash));
+    EXPECT_EQ(engine::FindObjectsOfType<Solvane::NewPieceSparkle>().size(), 1u);
+    Step(120);
+    EXPECT_TRUE(engine::FindObjectsOfType<Solvane::NewPieceSparkle>().empty());
+}
+
+TEST_F(PlaygroundTest, WithoutAnEffectSetNoneIsMade) {
+    Enter();
+    Sandbox().PGNewItemEffect = {};
+    for (const char* code : {"mirror", "light_source", "wall"}) {
+        ASSERT_NE(Add(code), nullptr) << code;
+        EXPECT_EQ(engine::FindObjectsOfType<Solvane::NewPieceSparkle>(true).size(), 1u) << "only the scene's template: " << code;
+    }
 }
 
 } // namespace sandboxtest
