@@ -4,6 +4,12 @@
 #include "game/flow/StarsSystem.h"
 
 #include "framework/boot/GameCentral.h"
+#include "framework/state/StateValue.h"
+#include "framework/state/ZanticPrefs.h"
+
+#include "engine/platform/PrefsStore.h"
+
+#include <string>
 
 namespace Solvane::Casual {
 
@@ -11,8 +17,31 @@ using Zantic::Zanlib::PersistTiming;
 
 namespace {
 
+// Earlier builds kept each value under "game." + its key. The first read of a run finds a value
+// left there, moves it to the key (unless the key already holds a newer one) and drops the old
+// entry, so an update loses nothing and moves nothing twice; then `initial` stands for a value
+// never stored.
+template <typename T> std::function<T()> MovedFromOldKey(const char* key, std::function<T()> initial) {
+    return [key, initial = std::move(initial)] {
+        using Traits = Zantic::Zanlib::StateTypeTraits<T>;
+        using Zantic::Zanlib::ZanticPrefs;
+        const std::string prefix = Traits::Prefix, oldKey = std::string("game.") + key;
+        if (ZanticPrefs::HasKey(prefix + oldKey)) {
+            if (!ZanticPrefs::HasKey(prefix + key)) Traits::Set(key, Traits::Get(oldKey, T{}));
+            ZanticPrefs::Store().DeleteKey(prefix + oldKey);
+        }
+        return initial();
+    };
+}
+
 template <typename T> std::function<T()> Zero() {
     return [] { return T{}; };
+}
+
+// A value kept on quit under exactly `key`.
+template <typename P> P Kept(const char* key, std::function<typename P::ValueType()> initial) {
+    return P(nullptr, key, MovedFromOldKey<typename P::ValueType>(key, std::move(initial)), PersistTiming::OnQuit, {},
+             std::string(key));
 }
 
 // Best and record follow the value from now on: a value above the best becomes the best and sets
@@ -78,14 +107,14 @@ void ClickMeGame::RestartInLoseScreen() {
 // Currency and lives
 // ---------------------------------------------------------------------------------------------
 
-CurrencySystem::CurrencySystem() : coins_(nullptr, "currency.coins", Zero<int32_t>(), PersistTiming::OnQuit) {}
+CurrencySystem::CurrencySystem() : coins_(Kept<Zantic::Zanlib::IntStateProperty>("currency.coins", Zero<int32_t>())) {}
 
 void CurrencySystem::AddCoins(int n) {
     coins_.Add(n);
     if (!OnCoinsUpdated.Empty()) OnCoinsUpdated.Invoke(coins_.Value());
 }
 
-LivesSystem::LivesSystem() : lives_(nullptr, "lives.count", [] { return 5; }, PersistTiming::OnQuit) {}
+LivesSystem::LivesSystem() : lives_(Kept<Zantic::Zanlib::IntStateProperty>("lives.count", [] { return 5; })) {}
 
 void LivesSystem::SingletonAwake() {
     sub_ = lives_.OnChange.Subscribe([this](int32_t, int32_t now) { LivesChanged.Invoke(now); });
@@ -102,18 +131,18 @@ void LivesSystem::LoseOneLife() { lives_.Add(-1); }
 // ---------------------------------------------------------------------------------------------
 
 ScoreSystem::ScoreSystem()
-    : Score(nullptr, "score.curr", Zero<int32_t>(), PersistTiming::OnQuit),
-      BestScore(nullptr, "score.best", Zero<int32_t>(), PersistTiming::OnQuit),
-      Score_RecordBroken(nullptr, "score.record", Zero<bool>(), PersistTiming::OnQuit),
-      CubesMerged(nullptr, "score.cubes_merged.curr", Zero<int32_t>(), PersistTiming::OnQuit),
-      BestCubesMerged(nullptr, "score.cubes_merged.best", Zero<int32_t>(), PersistTiming::OnQuit),
-      CubesMerged_RecordBroken(nullptr, "score.cubes_merged.record", Zero<bool>(), PersistTiming::OnQuit),
-      HighestCube(nullptr, "score.highest_cube.curr", Zero<int32_t>(), PersistTiming::OnQuit),
-      BestHighestCube(nullptr, "score.highest_cube.best", Zero<int32_t>(), PersistTiming::OnQuit),
-      HighestCube_RecordBroken(nullptr, "score.highest_cube.record", Zero<bool>(), PersistTiming::OnQuit),
-      TimePlayed(nullptr, "score.time_played.curr", Zero<float>(), PersistTiming::OnQuit),
-      BestTimePlayed(nullptr, "score.time_played.best", Zero<float>(), PersistTiming::OnQuit),
-      TimePlayed_RecordBroken(nullptr, "score.time_played.record", Zero<bool>(), PersistTiming::OnQuit) {}
+    : Score(Kept<Int>("score.curr", Zero<int32_t>())),
+      BestScore(Kept<Int>("score.best", Zero<int32_t>())),
+      Score_RecordBroken(Kept<Bool>("score.record", Zero<bool>())),
+      CubesMerged(Kept<Int>("score.cubes_merged.curr", Zero<int32_t>())),
+      BestCubesMerged(Kept<Int>("score.cubes_merged.best", Zero<int32_t>())),
+      CubesMerged_RecordBroken(Kept<Bool>("score.cubes_merged.record", Zero<bool>())),
+      HighestCube(Kept<Int>("score.highest_cube.curr", Zero<int32_t>())),
+      BestHighestCube(Kept<Int>("score.highest_cube.best", Zero<int32_t>())),
+      HighestCube_RecordBroken(Kept<Bool>("score.highest_cube.record", Zero<bool>())),
+      TimePlayed(Kept<Float>("score.time_played.curr", Zero<float>())),
+      BestTimePlayed(Kept<Float>("score.time_played.best", Zero<float>())),
+      TimePlayed_RecordBroken(Kept<Bool>("score.time_played.record", Zero<bool>())) {}
 
 void ScoreSystem::Start() {
     unlink_.push_back(LinkRecord(Score, BestScore, Score_RecordBroken));

@@ -1,6 +1,7 @@
 // CasualSystems.h: the template layer's currency, lives and score systems, and the systems that
 // have no behaviour of their own yet. Each is a scene singleton; their values are persisted
-// state properties (kept on quit) named as below, stored as "game." + name:
+// state properties (kept on quit) stored under exactly the keys below (a value an earlier build
+// kept under "game." + key is moved to its key at the first read):
 //
 //   CurrencySystem  coins "currency.coins" (0)
 //   LivesSystem     lives "lives.count" (5); no lower bound: losing a life at 0 gives -1

@@ -84,8 +84,8 @@ TEST_F(CasualSystemsTest, RecordsFollowOnlyValuesAboveTheirBest) {
     EXPECT_EQ(s.BestScore.Value(), 12);
 }
 
-// The values live in the prefs store on disk under "game." + their names and come back in the
-// next run; a value not yet set starts from its initial value.
+// The values live in the prefs store on disk under their keys and come back in the next run; a
+// value not yet set starts from its initial value.
 TEST_F(CasualSystemsTest, CoinsLivesAndBestsAreKeptForTheNextRun) {
     CurrencySystem::Instance->AddCoins(35);
     LivesSystem::Instance->LoseOneLife();
@@ -93,18 +93,55 @@ TEST_F(CasualSystemsTest, CoinsLivesAndBestsAreKeptForTheNextRun) {
     ScoreSystem::Instance->TimePlayed = 3.5f;
     Stop();
     ASSERT_TRUE(engine::PrefsStore::Main().Open(dir_.Path() / "prefs").persistent);
-    EXPECT_EQ(engine::PrefsStore::Main().GetInt("game.currency.coins"), 35);
-    EXPECT_EQ(engine::PrefsStore::Main().GetInt("game.lives.count"), 4);
-    EXPECT_EQ(engine::PrefsStore::Main().GetInt("game.score.best"), 7);
-    EXPECT_EQ(engine::PrefsStore::Main().GetInt("game.score.record"), 1);
-    EXPECT_FLOAT_EQ(engine::PrefsStore::Main().GetFloat("game.score.time_played.best").value_or(-1), 3.5f);
-    EXPECT_FALSE(engine::PrefsStore::Main().HasKey("game.score.cubes_merged.best"));
+    EXPECT_EQ(engine::PrefsStore::Main().GetInt("currency.coins"), 35);
+    EXPECT_EQ(engine::PrefsStore::Main().GetInt("lives.count"), 4);
+    EXPECT_EQ(engine::PrefsStore::Main().GetInt("score.best"), 7);
+    EXPECT_EQ(engine::PrefsStore::Main().GetInt("score.record"), 1);
+    EXPECT_FLOAT_EQ(engine::PrefsStore::Main().GetFloat("score.time_played.best").value_or(-1), 3.5f);
+    EXPECT_FALSE(engine::PrefsStore::Main().HasKey("score.cubes_merged.best"));
     engine::PrefsStore::Main().Close();
     Start();
     EXPECT_EQ(CurrencySystem::Instance->CoinsCount(), 35);
     EXPECT_EQ(LivesSystem::Instance->Lives(), 4);
     EXPECT_EQ(ScoreSystem::Instance->BestScore.Value(), 7);
     EXPECT_EQ(ScoreSystem::Instance->BestCubesMerged.Value(), 0);
+}
+
+// Values an earlier build kept under "game." + key are found by the first read after the update,
+// moved to their keys and the old entries dropped; a key that already holds a value keeps it.
+TEST_F(CasualSystemsTest, ValuesUnderTheOldKeysMoveToTheirKeysOnce) {
+    Stop();
+    engine::PrefsStore& prefs = engine::PrefsStore::Main();
+    ASSERT_TRUE(prefs.Open(dir_.Path() / "prefs").persistent);
+    (void)prefs.DeleteAll();
+    prefs.SetInt("game.currency.coins", 40);
+    prefs.SetInt("game.lives.count", 2);
+    prefs.SetInt("lives.count", 3);  // already moved by an earlier run: newer than the old entry
+    prefs.SetInt("game.score.best", 9);
+    prefs.SetFloat("game.score.time_played.best", 1.5f);
+    ASSERT_TRUE(prefs.Save().ok);
+    prefs.Close();
+    Start();
+    EXPECT_EQ(CurrencySystem::Instance->CoinsCount(), 40);
+    EXPECT_EQ(LivesSystem::Instance->Lives(), 3);
+    EXPECT_EQ(ScoreSystem::Instance->BestScore.Value(), 9);
+    EXPECT_FLOAT_EQ(ScoreSystem::Instance->BestTimePlayed.Value(), 1.5f);
+    EXPECT_EQ(ScoreSystem::Instance->BestHighestCube.Value(), 0) << "nothing stored: the initial value";
+    CurrencySystem::Instance->AddCoins(1);
+    Stop();
+    ASSERT_TRUE(prefs.Open(dir_.Path() / "prefs").persistent);
+    for (const char* old : {"game.currency.coins", "game.lives.count", "game.score.best", "game.score.time_played.best"})
+        EXPECT_FALSE(prefs.HasKey(old)) << old;
+    EXPECT_EQ(prefs.GetInt("currency.coins"), 41);
+    EXPECT_EQ(prefs.GetInt("lives.count"), 3);
+    EXPECT_EQ(prefs.GetInt("score.best"), 9);
+    EXPECT_FLOAT_EQ(prefs.GetFloat("score.time_played.best").value_or(-1), 1.5f);
+    // An old entry written again later (an older build run once more) never beats the key.
+    prefs.SetInt("game.currency.coins", 5);
+    ASSERT_TRUE(prefs.Save().ok);
+    prefs.Close();
+    Start();
+    EXPECT_EQ(CurrencySystem::Instance->CoinsCount(), 41);
 }
 
 // The demonstration game's start: the level's star steps, then the level reported ready with no
