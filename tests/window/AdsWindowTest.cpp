@@ -7,14 +7,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include <filesystem>
 #include <functional>
 #include <sstream>
 
 namespace {
 
 using namespace std::chrono_literals;
-namespace fs = std::filesystem;
 
 // The card's close button ("X") on the 540 x 960 window, and its countdown.
 constexpr int kCloseX = 492, kCloseY = 48;
@@ -30,12 +28,10 @@ protected:
             c["ads_source"] = GetParam();
             if (change) change(c);
         });
-        engine::PrefsStore store;
-        ASSERT_TRUE(store.Open(dir_ / "data" / "prefs").persistent);
-        store.SetInt("game.force_dev", 1);
-        store.SetInt("ads_source_set2", 1);
-        ASSERT_TRUE(store.Save().ok);
-        store.Close();
+        StorePrefs([](engine::PrefsStore& store) {
+            store.SetInt("game.force_dev", 1);
+            store.SetInt("ads_source_set2", 1);
+        });
         StartGame({"--verbose"}, 500ms);
         ASSERT_TRUE(WaitForOutput("privacy.show_prompt")) << Output();
         Key("Return");
@@ -66,19 +62,6 @@ protected:
         const size_t at = out.rfind("{\"frames\"");
         if (at == std::string::npos) return {};
         return nlohmann::json::parse(out.substr(at, out.find('\n', at) - at));
-    }
-    // Assets with the shipped configuration changed by `change`.
-    void AssetsWithConfig(const std::function<void(nlohmann::ordered_json&)>& change) {
-        const fs::path repo = fs::path(SOLVANE_SOURCE_DIR) / "assets", assets = dir_.Path() / "assets";
-        fs::create_directories(assets / "resources");
-        for (const auto& e : fs::directory_iterator(repo))
-            if (e.path().filename() != "resources") fs::create_directory_symlink(e.path(), assets / e.path().filename());
-        for (const auto& e : fs::directory_iterator(repo / "resources"))
-            fs::copy_file(e.path(), assets / "resources" / e.path().filename());
-        nlohmann::ordered_json config = nlohmann::ordered_json::parse(std::ifstream(repo / "resources" / "config.android"));
-        change(config);
-        std::ofstream(assets / "resources" / "config.android") << config.dump(2);
-        assets_ = assets.string();
     }
 };
 

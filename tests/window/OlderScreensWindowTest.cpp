@@ -6,29 +6,16 @@
 
 #include <nlohmann/json.hpp>
 
-#include <filesystem>
 
 namespace {
 
 using namespace std::chrono_literals;
-namespace fs = std::filesystem;
 
 class OlderScreensWindowTest : public windowtest::WindowTest {
 protected:
-    // Assets whose shipped settings carry ui3 "old" (the rest links to the checkout's).
+    // Assets whose shipped settings carry ui3 "old".
     void AssetsWithOldScreens() {
-        const fs::path repo = fs::path(SOLVANE_SOURCE_DIR) / "assets", assets = dir_.Path() / "assets";
-        fs::create_directories(assets / "resources");
-        for (const auto& e : fs::directory_iterator(repo))
-            if (e.path().filename() != "resources") fs::create_directory_symlink(e.path(), assets / e.path().filename());
-        for (const auto& e : fs::directory_iterator(repo / "resources"))
-            fs::copy_file(e.path(), assets / "resources" / e.path().filename());
-        for (const char* platform : {"config.android", "config.ios"}) {
-            nlohmann::ordered_json config = nlohmann::ordered_json::parse(std::ifstream(repo / "resources" / platform));
-            config["ui3"] = "old";
-            std::ofstream(assets / "resources" / platform) << config.dump(2);
-        }
-        assets_ = assets.string();
+        AssetsWithConfig([](nlohmann::ordered_json& config) { config["ui3"] = "old"; }, {"config.android", "config.ios"});
     }
 };
 

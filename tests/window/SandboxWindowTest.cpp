@@ -24,14 +24,7 @@ protected:
 } // namespace
 
 TEST_F(SandboxWindowTest, TheTileOpensTheSandboxAndAChosenOrbIsColoured) {
-    {
-        // An earlier run unlocked the sandbox.
-        engine::PrefsStore store;
-        ASSERT_TRUE(store.Open(dir_ / "data" / "prefs").persistent);
-        store.SetInt("game.sandbox_unlocked", 1);
-        ASSERT_TRUE(store.Save().ok);
-        store.Close();
-    }
+    StorePrefs([](engine::PrefsStore& store) { store.SetInt("game.sandbox_unlocked", 1); });  // an earlier run unlocked it
     StartGame({"--verbose"}, 500ms);
     PressPastNoticeAndIntro();
 

@@ -6,6 +6,8 @@
 #include "engine/render/Image.h"
 #include "tests/support/TempDir.h"
 
+#include <nlohmann/json.hpp>
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -17,7 +19,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -96,13 +100,35 @@ protected:
         }
         ASSERT_FALSE(display_.empty()) << "Xvfb did not start (the set-up script installs xvfb and xdotool)";
     }
-    // Writes the country a previous run stored.
-    void StoreCountry(const std::string& code) {
+    // Writes to the prefs store of the test's data folder, as an earlier run would have left it.
+    void StorePrefs(const std::function<void(engine::PrefsStore&)>& write) {
         engine::PrefsStore store;
         ASSERT_TRUE(store.Open(dir_ / "data" / "prefs").persistent);
-        store.SetString("game.country_code", code);
+        write(store);
         ASSERT_TRUE(store.Save().ok);
         store.Close();
+    }
+    // Writes the country a previous run stored.
+    void StoreCountry(const std::string& code) {
+        StorePrefs([&](engine::PrefsStore& store) { store.SetString("game.country_code", code); });
+    }
+    // The game's assets with the shipped configuration of each of `files` edited by `change`
+    // (copies under the test's folder; everything else links to the checkout's).
+    void AssetsWithConfig(const std::function<void(nlohmann::ordered_json&)>& change,
+                          const std::vector<std::string>& files = {"config.android"}) {
+        namespace fs = std::filesystem;
+        const fs::path repo = fs::path(SOLVANE_SOURCE_DIR) / "assets", assets = dir_.Path() / "assets";
+        fs::create_directories(assets / "resources");
+        for (const auto& e : fs::directory_iterator(repo))
+            if (e.path().filename() != "resources") fs::create_directory_symlink(e.path(), assets / e.path().filename());
+        for (const auto& e : fs::directory_iterator(repo / "resources"))
+            fs::copy_file(e.path(), assets / "resources" / e.path().filename());
+        for (const std::string& file : files) {
+            nlohmann::ordered_json config = nlohmann::ordered_json::parse(std::ifstream(repo / "resources" / file));
+            change(config);
+            std::ofstream(assets / "resources" / file) << config.dump(2);
+        }
+        assets_ = assets.string();
     }
     // Starts the game on the display with the data folder of this test (and `extraArgs`), its
     // output into the file Output() reads; waits for its window and `settle`.
