@@ -314,10 +314,7 @@ int32_t AabbTree::PackNode(int32_t node) {
         const Node& c = nodes_[size_t(children[k])];
         const int32_t next = c.IsLeaf() ? ~int32_t(c.item) : PackNode(children[k]);
         PackedNode& p = packedNodes_[size_t(at)];  // the recursion may have moved the array
-        p.loX[k] = c.lo.x;
-        p.loY[k] = c.lo.y;
-        p.hiX[k] = c.hi.x;
-        p.hiY[k] = c.hi.y;
+        p.box.Set(k, c.lo, c.hi);
         p.bits[k] = c.bits;
         p.next[k] = next;
     }

@@ -19,6 +19,7 @@
 #pragma once
 
 #include "engine/physics2d/ShapeCasts.h"
+#include "engine/physics2d/SlabPair.h"
 
 #include <cstdint>
 #include <vector>
@@ -132,7 +133,7 @@ private:
 
     // An inner node in the walk layout: its two children, each a packed inner node or a leaf.
     struct PackedNode {
-        float loX[2], loY[2], hiX[2], hiY[2];  // the children's boxes
+        BoxPair box;                           // the children's boxes, tested together
         uint32_t bits[2];                      // their query bits
         int32_t next[2];                       // packed index of an inner child, or ~item of a leaf
     };
@@ -200,33 +201,43 @@ void AabbTree::Raycast(const Ray2& ray, uint32_t mask, Fn&& fn) const {
 }
 
 // The same walk over the packed layout: an entry names a packed inner node, or (negative) a leaf.
+// Both children of a node are tested at once; the nearer one entered is visited next without a
+// trip through the stack (its entry lies within the bound, which nothing has lowered since).
 template <class Fn>
 void AabbTree::RaycastPacked(const RaySlabs& slabs, float maxT, float rootT, uint32_t mask, Fn& fn) const {
     struct Entry {
         int32_t next;
         float t;
     };
+    const RaySlabPair pair(slabs);
     WalkStack<Entry, 64> stack;
-    stack.Push({0, rootT});
-    while (!stack.Empty()) {
-        const Entry e = stack.Pop();
-        if (e.t > maxT) continue;
-        if (e.next < 0) {
-            maxT = fn(uint32_t(~e.next), e.t);
-            continue;
+    Entry at{0, rootT};
+    for (;;) {
+        if (at.next < 0) {
+            maxT = fn(uint32_t(~at.next), at.t);
+        } else {
+            const PackedNode& n = packedNodes_[size_t(at.next)];
+            float t[4];
+            int entered = pair.Entries(n.box, maxT, t);
+            if ((n.bits[0] & mask) == 0) entered &= ~1;
+            if ((n.bits[1] & mask) == 0) entered &= ~2;
+            if (entered == 3) {
+                const int nearer = t[0] <= t[1] ? 0 : 1;
+                stack.Push({n.next[1 - nearer], t[1 - nearer]});
+                at = {n.next[nearer], t[nearer]};
+                continue;
+            }
+            if (entered != 0) {
+                const int k = entered >> 1;
+                at = {n.next[k], t[k]};
+                continue;
+            }
         }
-        const PackedNode& n = packedNodes_[size_t(e.next)];
-        const float ta = (n.bits[0] & mask) ? slabs.Entry({n.loX[0], n.loY[0]}, {n.hiX[0], n.hiY[0]}, maxT) : -1.0f;
-        const float tb = (n.bits[1] & mask) ? slabs.Entry({n.loX[1], n.loY[1]}, {n.hiX[1], n.hiY[1]}, maxT) : -1.0f;
-        if (ta >= 0 && tb >= 0) {
-            const bool aFirst = ta <= tb;
-            stack.Push(aFirst ? Entry{n.next[1], tb} : Entry{n.next[0], ta});
-            stack.Push(aFirst ? Entry{n.next[0], ta} : Entry{n.next[1], tb});
-        } else if (ta >= 0) {
-            stack.Push({n.next[0], ta});
-        } else if (tb >= 0) {
-            stack.Push({n.next[1], tb});
-        }
+        // The next waiting entry the bound has not fallen below since it was pushed.
+        do {
+            if (stack.Empty()) return;
+            at = stack.Pop();
+        } while (at.t > maxT);
     }
 }
 

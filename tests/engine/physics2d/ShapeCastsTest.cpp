@@ -1,10 +1,14 @@
 // Narrow-phase tests on world-space geometry, independent of the world.
 #include "engine/physics2d/ShapeCasts.h"
 #include "engine/physics2d/Shapes2D.h"
+#include "engine/physics2d/SlabPair.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <random>
 #include <vector>
 
 using namespace engine;
@@ -108,4 +112,49 @@ TEST(ShapeCasts, UnusableShapesAreNamed) {
     };
     for (size_t i = 0; i < std::size(cases); ++i)
         EXPECT_EQ(ShapeError(cases[i].shape).empty(), cases[i].ok) << "case " << i << ": " << ShapeError(cases[i].shape);
+}
+
+// The two-box slab test gives the one-box test's entries to the bit, and the same verdicts:
+// random rays and boxes, rays along an axis or with a component too small to invert, boxes
+// with an edge through the origin (signed zeros), flat boxes, a box behind or beyond the bound.
+TEST(ShapeCasts, PairSlabTestMatchesTheOneBoxTest) {
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<float> u(-10, 10), turn(0, 6.2831853f), len(0, 30);
+    auto randomDir = [&](int i) {
+        switch (i % 6) {
+        case 0: return Vec2{1, 0};
+        case 1: return Vec2{0, -1};
+        case 2: return Vec2{1e-39f, 1};  // its inverse overflows: flat
+        default: {
+            const float a = turn(rng);
+            return Vec2{std::cos(a), std::sin(a)};
+        }
+        }
+    };
+    size_t entered = 0, cases = 0;
+    for (int i = 0; i < 20000; ++i) {
+        const Ray2 ray{{u(rng), u(rng)}, randomDir(i), len(rng)};
+        const RaySlabs one(ray);
+        const RaySlabPair pair(one);
+        BoxPair boxes;
+        for (int k = 0; k < 2; ++k) {
+            Vec2 lo{u(rng), u(rng)};
+            Vec2 hi = lo + Vec2{std::fabs(u(rng)) * (i % 7 == 0 ? 0.0f : 1.0f), std::fabs(u(rng))};
+            if (i % 5 == k) lo.x = ray.origin.x;  // an edge through the origin
+            if (i % 9 == k) hi.y = ray.origin.y;
+            boxes.Set(k, {std::min(lo.x, hi.x), std::min(lo.y, hi.y)}, {std::max(lo.x, hi.x), std::max(lo.y, hi.y)});
+        }
+        float t[4];
+        const int bits = pair.Entries(boxes, ray.maxT, t);
+        for (int k = 0; k < 2; ++k) {
+            const float expected = one.Entry(boxes.Lo(k), boxes.Hi(k), ray.maxT);
+            ++cases;
+            ASSERT_EQ((bits >> k) & 1, expected >= 0 ? 1 : 0) << "case " << i << " box " << k;
+            if (expected < 0) continue;
+            ++entered;
+            ASSERT_EQ(std::bit_cast<uint32_t>(t[k]), std::bit_cast<uint32_t>(expected)) << "case " << i << " box " << k;
+        }
+    }
+    EXPECT_GT(entered, cases / 10);  // both verdicts were met often
+    EXPECT_LT(entered, cases - cases / 10);
 }
