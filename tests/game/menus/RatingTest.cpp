@@ -2,10 +2,11 @@
 // without comments, blank comments) and the app rating dialog (stars by touch and drag, the
 // good and bad texts, the action table, one star event per release), through taps and drags; the
 // store review's request through that dialog, on Android before the next level and on iOS when
-// a level becomes ready.
+// a level becomes ready; the HUD's rate-us button reported as seen.
 #include "tests/game/menus/MenuFixture.h"
 
 #include "game/menus/RatingScreens.h"
+#include "game/screens/GameHud.h"
 
 #include "framework/base/DebugX.h"
 #include "framework/boot/StandardServices.h"
@@ -313,6 +314,41 @@ TEST_F(RatingTest, OnAndroidTheNextLevelWaitsForTheRatingDialog) {
     seconds = keptSeconds;
     engine::ReviewPrompt::Reset();
     Zantic::Zanlib::StoreReviewSystem::ShowOurDialog = nullptr;
+}
+
+// The HUD's rate-us button reports itself to the store review as seen: once, the first time a
+// level shows it, and in the game-over scene on every showing, with that scene's rating data.
+TEST_F(RatingTest, TheGameOverRateUsButtonIsReportedSeenOnEveryShowing) {
+    if (!Zantic::Zanlib::StoreReviewSystem::instance)
+        engine::SceneObject::Create("StoreReview").AddComponent<Zantic::Zanlib::StoreReviewSystem>();
+    Solvane::GameConf().ads_show_interstitial = false;  // the button shows on a level too
+    auto* hud = menus_->GameHudCanvas->GetComponent<Solvane::GameHud>();
+    ASSERT_NE(hud, nullptr);
+    hud->rate_us_visible_sent = false;
+    menus_->GameHudActive(true);
+    menus_->GameHudActive(true);
+    const auto onLevel = Records("store_rating.store_page_view");
+    ASSERT_EQ(onLevel.size(), 1u) << "a level reports the button once";
+    EXPECT_EQ(onLevel[0]["game_over"], false);
+    EXPECT_EQ(onLevel[0]["rate_us_show_reason"], "ads_show_interstitial_false");
+
+    Game().UnlockAllLevels();
+    engine::Task<bool> last = Game().LoadSpecificLevel(1, Set(3));
+    ASSERT_TRUE(Await(last));
+    ASSERT_TRUE(last.Result());
+    engine::Task<void> past = Game().LoadNextLevel(false);
+    ASSERT_TRUE(Await(past));
+    ASSERT_TRUE(PumpUntil([&] { return Game().TransitionsPending() == 0; }));
+    ASSERT_TRUE(Game().IsGameOverScene());
+    const size_t before = Records("store_rating.store_page_view").size();
+    for (int showing = 1; showing <= 2; ++showing) {
+        menus_->GameHudActive(true);
+        const auto seen = Records("store_rating.store_page_view");
+        ASSERT_EQ(seen.size(), before + size_t(showing)) << "showing " << showing;
+        EXPECT_EQ(seen.back()["level_num"], -1);
+        EXPECT_EQ(seen.back()["game_over"], true);
+        EXPECT_EQ(seen.back()["rate_us_show_reason"], "game_over");
+    }
 }
 
 // On iOS the store review asks by itself when a level becomes ready, unless an ad finished since
