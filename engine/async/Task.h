@@ -29,6 +29,7 @@
 
 #include <atomic>
 #include <coroutine>
+#include <cstddef>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -228,14 +229,18 @@ private:
 // Coroutine promise
 // ---------------------------------------------------------------------------------------------
 
+// Task coroutine frames alive in the process (made and not yet destroyed).
+inline std::atomic<size_t> gLiveTaskFrames{0};
+
 template <typename T> class TaskPromiseBase {
 public:
-    TaskPromiseBase() = default;
+    TaskPromiseBase() { gLiveTaskFrames.fetch_add(1, std::memory_order_relaxed); }
     TaskPromiseBase(const TaskPromiseBase&) = delete;
     TaskPromiseBase& operator=(const TaskPromiseBase&) = delete;
     // A frame destroyed while suspended never completes its task: its awaiters go with it.
     ~TaskPromiseBase() {
         if (state_) state_->Abandon();
+        gLiveTaskFrames.fetch_sub(1, std::memory_order_relaxed);
     }
 
     // Hot start: the body runs inside the call.
@@ -378,6 +383,10 @@ private:
 
 // An already succeeded Task<void>.
 inline Task<void> CompletedTask() { return Task<void>::FromResult(); }
+
+// Task coroutine frames alive now: running, suspended, or not yet freed (tests, diagnostics; a
+// count that only grows shows frames left suspended with nothing to resume them).
+inline size_t LiveTaskFrames() { return detail::gLiveTaskFrames.load(std::memory_order_relaxed); }
 
 namespace detail {
 template <typename T> Task<T> TaskPromise<T>::get_return_object() { return Task<T>(this->state_); }

@@ -11,10 +11,12 @@
 #include <condition_variable>
 #include <deque>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 namespace engine {
 
@@ -125,11 +127,47 @@ std::string HttpRequest::ResponseHeader(const std::string& name) const {
 // Worker
 // ---------------------------------------------------------------------------------------------
 
+namespace {
+std::atomic<size_t> gConnectionsOpened{0}; // new connections made so far, by every worker
+} // namespace
+
 class HttpClientWorker {
 public:
-    static HttpClientWorker& Shared() {
-        static HttpClientWorker worker;
-        return worker;
+    HttpClientWorker() {
+        Scheduler::Main(); // made first, so it is there for this worker's last post
+        static std::once_flag curlReady;
+        std::call_once(curlReady, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+        multi_ = curl_multi_init();
+        thread_ = std::thread([this] { Loop(); });
+    }
+    HttpClientWorker(const HttpClientWorker&) = delete;
+    HttpClientWorker& operator=(const HttpClientWorker&) = delete;
+    ~HttpClientWorker() { (void)Stop(); }
+
+    // Ends the thread and drops every transfer still running, without waiting on them; returns
+    // the requests that will never complete (sent and not finished). Call once, off the thread.
+    std::vector<std::shared_ptr<HttpRequest>> Stop() {
+        std::vector<std::shared_ptr<HttpRequest>> unfinished;
+        if (!thread_.joinable()) return unfinished;
+        stopping_ = true;
+        curl_multi_wakeup(multi_);
+        thread_.join();
+        // Every handle was made with CURLOPT_QUICK_EXIT: removing one whose name lookup is still
+        // running forgets the resolver thread instead of joining it, so this never waits on DNS.
+        for (auto& [easy, t] : transfers_) {
+            curl_multi_remove_handle(multi_, easy);
+            curl_easy_cleanup(easy);
+            curl_slist_free_all(t->headers);
+            unfinished.push_back(std::move(t->req));
+        }
+        transfers_.clear();
+        curl_multi_cleanup(multi_);
+        multi_ = nullptr;
+        std::lock_guard lock(mu_);
+        for (auto& r : incoming_) unfinished.push_back(std::move(r));
+        incoming_.clear();
+        inFlight_ -= unfinished.size();
+        return unfinished;
     }
 
     void Start(std::shared_ptr<HttpRequest> req) {
@@ -141,41 +179,42 @@ public:
         curl_multi_wakeup(multi_);
     }
 
+    // Sent and not yet finished.
     size_t InFlight() const { return inFlight_.load(); }
-    size_t ConnectionsOpened() const { return connectionsOpened_.load(); }
 
-    // Completes a request on the main thread at the next frame.
+    // Completes a request on the main thread at the next frame. A completion dropped unrun (a
+    // scheduler reset) abandons the request, so the coroutines awaiting it end instead of leaking.
     void Finish(std::shared_ptr<HttpRequest> req) {
-        --inFlight_;
-        MainThread::Post([req] { req->Complete(); });
+        auto pending = std::make_shared<PendingCompletion>(std::move(req));
+        MainThread::Post([pending] { pending->Run(); });
+        --inFlight_; // after the post: a request no longer in flight has its completion queued
     }
 
 private:
+    // A posted completion: completes its request when run, abandons it when dropped unrun.
+    class PendingCompletion {
+    public:
+        explicit PendingCompletion(std::shared_ptr<HttpRequest> req) : req_(std::move(req)) {}
+        PendingCompletion(const PendingCompletion&) = delete;
+        PendingCompletion& operator=(const PendingCompletion&) = delete;
+        ~PendingCompletion() {
+            if (req_) req_->Abandon();
+        }
+        // Completes the request (main thread); once.
+        void Run() {
+            if (auto req = std::move(req_)) req->Complete();
+        }
+
+    private:
+        std::shared_ptr<HttpRequest> req_; // null once run
+    };
+
     struct Transfer {
         std::shared_ptr<HttpRequest> req; // kept alive while in flight
         curl_slist* headers = nullptr;    // header list owned by the transfer
         char errbuf[CURL_ERROR_SIZE] = {}; // curl's detailed error text
     };
 
-    HttpClientWorker() {
-        Scheduler::Main(); // constructed first, so it outlives this worker's last post
-        curl_global_init(CURL_GLOBAL_DEFAULT);
-        multi_ = curl_multi_init();
-        thread_ = std::thread([this] { Loop(); });
-    }
-    ~HttpClientWorker() {
-        stopping_ = true;
-        curl_multi_wakeup(multi_);
-        if (thread_.joinable()) thread_.join();
-        // Every handle was made with CURLOPT_QUICK_EXIT: removing one whose name lookup is still
-        // running forgets the resolver thread instead of joining it, so exit never waits on DNS.
-        for (auto& [easy, t] : transfers_) {
-            curl_multi_remove_handle(multi_, easy);
-            curl_easy_cleanup(easy);
-            curl_slist_free_all(t->headers);
-        }
-        curl_multi_cleanup(multi_);
-    }
 
     static size_t OnBody(char* data, size_t size, size_t n, void* user) {
         auto* req = static_cast<HttpRequest*>(user);
@@ -264,7 +303,7 @@ private:
         curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &status);
         long connects = 0;
         if (curl_easy_getinfo(e, CURLINFO_NUM_CONNECTS, &connects) == CURLE_OK && connects > 0)
-            connectionsOpened_ += static_cast<size_t>(connects);
+            gConnectionsOpened += static_cast<size_t>(connects);
         if (req.replyTooLarge_ || code == CURLE_FILESIZE_EXCEEDED) {
             req.replyTooLarge_ = true;
             req.result_ = HttpResult::ConnectionError;
@@ -315,8 +354,65 @@ private:
     std::deque<std::shared_ptr<HttpRequest>> incoming_;      // sent, not yet added
     std::map<CURL*, std::unique_ptr<Transfer>> transfers_;   // worker thread only
     std::atomic<size_t> inFlight_{0};                        // sent and not yet finished
-    std::atomic<size_t> connectionsOpened_{0};               // new connections made so far
 };
+
+// ---------------------------------------------------------------------------------------------
+// The client: one worker at a time
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+struct Client {
+    std::mutex mu;                                     // guards the worker
+    std::unique_ptr<HttpClientWorker> worker;          // made by the first Send after a shutdown
+    std::vector<std::shared_ptr<HttpRequest>> parked;  // dropped by the exit's stop, kept as they were
+};
+
+// Never destroyed, like the main scheduler: what is parked here at exit stays reachable.
+Client& TheClient() {
+    static Client* const client = new Client();
+    return *client;
+}
+
+// Stops the worker when the process ends without a shutdown. The requests it drops are parked,
+// not abandoned: their waiting coroutines would be torn down after the statics they may use.
+struct ExitStop {
+    ExitStop() = default;
+    ExitStop(const ExitStop&) = delete;
+    ExitStop& operator=(const ExitStop&) = delete;
+    ~ExitStop() {
+        Client& c = TheClient();
+        std::lock_guard lock(c.mu);
+        if (!c.worker) return;
+        for (auto& r : c.worker->Stop()) c.parked.push_back(std::move(r));
+        c.worker.reset();
+    }
+};
+
+HttpClientWorker& Worker() {
+    Client& c = TheClient();
+    std::lock_guard lock(c.mu);
+    if (!c.worker) {
+        c.worker = std::make_unique<HttpClientWorker>();
+        static ExitStop exitStop; // after the worker's first start, so it runs before statics made earlier
+    }
+    return *c.worker;
+}
+
+} // namespace
+
+void ShutdownHttpClient() {
+    std::unique_ptr<HttpClientWorker> worker;
+    {
+        Client& c = TheClient();
+        std::lock_guard lock(c.mu);
+        worker = std::move(c.worker);
+    }
+    if (!worker) return;
+    std::vector<std::shared_ptr<HttpRequest>> unfinished = worker->Stop();
+    worker.reset();
+    for (auto& r : unfinished) r->Abandon();
+}
 
 // ---------------------------------------------------------------------------------------------
 // Send
@@ -325,11 +421,15 @@ private:
 AsyncOperation& HttpRequest::Send() {
     if (sent_) throw std::logic_error("HttpRequest::Send called twice");
     sent_ = true;
-    HttpClientWorker::Shared().Start(shared_from_this());
+    Worker().Start(shared_from_this());
     return *this;
 }
 
-size_t HttpRequestsInFlight() { return HttpClientWorker::Shared().InFlight(); }
-size_t HttpConnectionsOpened() { return HttpClientWorker::Shared().ConnectionsOpened(); }
+size_t HttpRequestsInFlight() {
+    Client& c = TheClient();
+    std::lock_guard lock(c.mu);
+    return c.worker ? c.worker->InFlight() : 0;
+}
+size_t HttpConnectionsOpened() { return gConnectionsOpened.load(); }
 
 } // namespace engine

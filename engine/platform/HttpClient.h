@@ -10,8 +10,12 @@
 // not followed. A refused URL completes as a network error without any traffic; so does a host
 // under ".invalid", a name that by definition never resolves (the repository's placeholder
 // hosts), so no lookup is ever started for one. Connections are kept and reused between requests
-// to the same host. At process exit nothing waits on a transfer still in flight, not even on a
-// name lookup that never answers.
+// to the same host. Neither a shutdown nor process exit waits on a transfer still in flight, not
+// even on a name lookup that never answers.
+//
+// A request that can no longer complete is abandoned (AsyncOperation.h), so the coroutines
+// waiting on it are destroyed instead of holding it, and it them, for ever: a shutdown with the
+// request still in flight, or its completion dropped unrun by a scheduler reset.
 //
 // Reply limit: every request has a largest reply body it accepts (SetMaxReplyBytes, 64 KiB unless
 // set). A reply over it, announced or streamed, ends the transfer as a network error; no byte past
@@ -106,7 +110,11 @@ private:
 // under ".invalid". On refusal, `why` says why.
 bool IsAllowedHttpUrl(const std::string& url, std::string* why = nullptr);
 
-// Number of requests handed to the client and not yet completed (tests, diagnostics).
+// Stops the client (main thread, at quit): transfers still in flight are dropped at once and
+// their requests abandoned. A later Send starts the client again.
+void ShutdownHttpClient();
+
+// Number of requests handed to the client and not yet finished (tests, diagnostics).
 size_t HttpRequestsInFlight();
 // Connections opened by the client so far (tests, diagnostics: reuse keeps it low).
 size_t HttpConnectionsOpened();

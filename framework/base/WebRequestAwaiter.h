@@ -2,9 +2,12 @@
 //
 // `co_await GetAwaiter(op)` continues at once when the operation is done, else when it completes.
 // Operations complete on the main thread, so the awaiting code resumes there; should one complete
-// on another thread, the continuation is posted to the main thread instead of run there. The
-// awaiter may die before the operation finishes (never awaited): its handler holds only a shared
-// slot, never the awaiter itself.
+// on another thread, the continuation is posted to the main thread instead of run there.
+//
+// The continuation is owned by the handler registered on the operation, never by the awaiter: the
+// awaiter lives in the waiting coroutine's frame, so a frame owning its own resumption could never
+// be freed. When the operation is abandoned (AsyncOperation.h) the handler goes unrun and takes
+// the waiting coroutine with it. The awaiter may die before the operation finishes (never awaited).
 #pragma once
 
 #include "engine/async/AsyncOperation.h"
@@ -24,11 +27,13 @@ public:
     bool IsCompleted() const { return asyncOp_->IsDone(); }
     // Nothing: the outcome is read from the request itself.
     void GetResult() const {}
-    // Stores the code to resume on completion.
-    void OnCompleted(std::function<void()> continuation) { slot_->continuation = std::move(continuation); }
+    // Stores the code to resume on completion: runs it at once when already done, drops it unrun
+    // when the operation was abandoned.
+    void OnCompleted(std::function<void()> continuation);
 
     bool await_ready() const { return IsCompleted(); }
-    void await_suspend(std::coroutine_handle<> h) { OnCompleted(engine::detail::OwnedResume(h)); }
+    // Parks the coroutine in the handler; false (go on at once) when already done.
+    bool await_suspend(std::coroutine_handle<> h);
     void await_resume() const {}
 
 private:
@@ -37,9 +42,11 @@ private:
     };
     // The handler registered on the operation: runs the stored continuation, if any.
     static void OnRequestCompleted(const std::shared_ptr<Slot>& slot);
+    // Runs `continuation` on the main thread: inline there, posted from elsewhere.
+    static void Resume(std::function<void()> continuation);
 
     engine::AsyncOperation* asyncOp_;   // the operation being awaited (outlives the await)
-    std::shared_ptr<Slot> slot_;        // shared with the registered handler
+    std::weak_ptr<Slot> slot_;          // owned by the registered handler: gone once it ran or was dropped
 };
 
 // A new awaiter for `asyncOp`, so that `co_await GetAwaiter(op)` reads naturally.

@@ -15,6 +15,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/platform/AssetsFolder.h"
+#include "engine/platform/HttpClient.h"
 #include "engine/platform/SaveGameStore.h"
 
 namespace Solvane {
@@ -70,6 +71,8 @@ void GameProgram::Quit(const std::string& source, const std::function<void()>& p
     if (!engine_->HasQuit()) engine_->Quit();
     // Records raised after the quit's flush (the engine's own close among them) wait for the next run.
     (void)Zantic::Zanlib::BeaconSender::KeepUnsentForNextRun();
+    // Requests still in flight end here, with the code awaiting them, while what it uses is alive.
+    engine::ShutdownHttpClient();
     saver_->OnApplicationQuit();
     (void)engine::SaveGameStore::Main().Flush();  // a failed write is logged
     quitDone_ = true;

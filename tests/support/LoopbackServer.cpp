@@ -50,6 +50,7 @@ LoopbackServer::LoopbackServer(bool keepConnections) : server_(std::make_unique<
             reply = Choose(req);
         }
         arrived_.notify_all();
+        if (reply.hold) reply.hold();
         if (reply.delayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(reply.delayMs));
         out.status = reply.status;
         if (reply.drop) {

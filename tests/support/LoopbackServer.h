@@ -41,6 +41,7 @@ struct ScriptedReply {
     int delayMs = 0;                                   // wait before answering
     bool drop = false;                                 // close the connection mid-reply
     bool chunked = false;                              // stream the body without announcing its length
+    std::function<void()> hold;                        // run before answering, outside the server's lock (a test's gate)
 };
 
 class LoopbackServer {

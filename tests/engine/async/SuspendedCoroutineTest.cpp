@@ -3,6 +3,7 @@
 // every coroutine awaiting one of those. A coroutine whose resumption does come still runs to its
 // end. A frame's destruction shows in the destructor of one of its locals (the sanitizer build
 // would also report a frame left behind as a leak).
+#include "engine/async/AsyncOperation.h"
 #include "engine/async/Combinators.h"
 #include "engine/async/TaskCompletionSource.h"
 #include "engine/async/ThreadPool.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -49,6 +51,12 @@ Task<int> Sleep(Log* log) {
     co_return 1;
 }
 
+Task<int> AwaitOperation(AsyncOperation* op, Log* log) {
+    EndMark mark{log, "operation waiter"};
+    co_await op->AsTask();
+    co_return 1;
+}
+
 Task<int> SwitchToPoolAndBack(Log* log) {
     EndMark mark{log, "pool hopper"};
     co_await SwitchToThreadPool();
@@ -62,6 +70,7 @@ Task<int> SwitchToPoolAndBack(Log* log) {
 // are destroyed at once; neither resumes, their tasks stay pending, and nothing is reported.
 TEST_F(SuspendedCoroutineTest, ACoroutineWhoseResumptionIsLostIsDestroyedWithItsAwaiters) {
     std::optional<TaskCompletionSource<int>> source;
+    auto operation = std::make_unique<AsyncOperation>();
     struct Case {
         const char* name;
         std::function<Task<int>(Log&)> start;  // the inner wait
@@ -79,6 +88,9 @@ TEST_F(SuspendedCoroutineTest, ACoroutineWhoseResumptionIsLostIsDestroyedWithIts
              return source->GetTask();
          },
          [&source] { source.reset(); }, {"outer"}},
+        {"an operation its owner abandoned",
+         [&operation](Log& log) { return AwaitOperation(operation.get(), &log); },
+         [&operation] { operation->Abandon(); }, {"operation waiter", "outer"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
