@@ -8,6 +8,8 @@ namespace engine {
 
 namespace {
 using Json = nlohmann::ordered_json;
+// A braced list of one json value is a copy of it under clang and an array under gcc: the call
+// logs build their one-value arrays with Json::array.
 Json OptText(const std::optional<std::string>& s) { return s ? Json(*s) : Json(nullptr); }
 } // namespace
 
@@ -96,7 +98,7 @@ bool SimMediationSdk::IsInterstitialReady() { return interstitialReady_; }
 
 void SimMediationSdk::ShowInterstitial(const std::optional<std::string>& placementName) {
     ENGINE_ASSERT_MAIN_THREAD();
-    network_.Log().Add("ShowInterstitial", {OptText(placementName)});
+    network_.Log().Add("ShowInterstitial", Json::array({OptText(placementName)}));
     if (!interstitialReady_) {
         Fire(network_, cb_.interstitialShowFailed, std::string("No ads to show"));
         return;
@@ -141,7 +143,7 @@ bool SimMediationSdk::IsRewardedVideoAvailable() { return !demandOnly_ && reward
 
 void SimMediationSdk::ShowRewardedVideo(const std::optional<std::string>& placementName) {
     ENGINE_ASSERT_MAIN_THREAD();
-    network_.Log().Add("ShowRewardedVideo", {OptText(placementName)});
+    network_.Log().Add("ShowRewardedVideo", Json::array({OptText(placementName)}));
     if (!rewardedAvailable_) {
         Fire(network_, cb_.rewardedShowFailed, std::string("No ads to show"));
         return;

@@ -224,8 +224,9 @@ void PrivacySystem::MarkUserAccepted() {
 }
 
 void PrivacySystem::ResetForTests() {
-    // The old state may still be referenced by a check answer in flight; it is left alive.
-    PrivacyState* old = Slot();
+    // Nothing keeps the old state: a check answer in flight looks the state up when it lands, and
+    // a coroutine waiting on the old region check is dropped with it (its source goes).
+    std::unique_ptr<PrivacyState> old(Slot());
     GeoLocationUtils::AwsCountryCode().OnChangeNoParams.Unsubscribe(old->awsSubscription);
     Slot() = new PrivacyState();
 }

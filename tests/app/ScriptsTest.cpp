@@ -45,8 +45,8 @@ protected:
         WriteScript(build_ / "app" / "solvane", "echo \"program $*\"\n");
     }
     // Runs a script of the checkout; fills out_ and err_, returns the exit code.
-    int RunScript(const std::string& script, const std::string& args = "") {
-        const std::string cmd = "cd '" + std::string(SOLVANE_SOURCE_DIR) + "' && env PATH='" + bin_.string() +
+    int RunScript(const std::string& script, const std::string& args = "", const std::string& env = "") {
+        const std::string cmd = "cd '" + std::string(SOLVANE_SOURCE_DIR) + "' && env " + env + " PATH='" + bin_.string() +
                                 ":/usr/bin:/bin' SOLVANE_BUILD_DIR='" + build_.string() + "' CI=false bash scripts/" + script +
                                 " " + args + " > '" + (tmp_ / "out").string() + "' 2> '" + (tmp_ / "err").string() + "'";
         const int status = std::system(cmd.c_str());
@@ -74,6 +74,29 @@ TEST_F(ScriptsTest, TestCommandTurnsTheTestsOnAndRefusesToFindNone) {
     EXPECT_NE(calls.find("ctest --test-dir " + build_.string() + " --output-on-failure --no-tests=error"), std::string::npos)
         << calls;
     EXPECT_EQ(calls.find("apt-get"), std::string::npos) << "everything is installed: nothing to fetch";
+}
+
+// After the suite, the test command builds and runs the drawing-free engine and framework test
+// programs under the sanitizers in their own folder, unless told to skip them.
+TEST_F(ScriptsTest, TestCommandAlsoRunsTheSanitizerPartUnlessSkipped) {
+    for (const bool skip : {false, true}) {
+        SCOPED_TRACE(skip ? "skipped" : "run");
+        std::filesystem::remove(log_);
+        ASSERT_EQ(RunScript("test.sh", "", skip ? "SOLVANE_SKIP_SANITIZE=1 SOLVANE_SANITIZE_DIR=" + (tmp_ / "san").string()
+                                                : "SOLVANE_SANITIZE_DIR=" + (tmp_ / "san").string()),
+                  0)
+            << err_;
+        const std::string calls = ReadAll(log_);
+        const bool configured = calls.find("-DSOLVANE_SANITIZE=ON") != std::string::npos;
+        const bool ran = calls.find("ctest --test-dir " + (tmp_ / "san").string()) != std::string::npos;
+        EXPECT_EQ(configured, !skip) << calls;
+        EXPECT_EQ(ran, !skip) << calls;
+        if (!skip) {
+            EXPECT_NE(calls.find("--target engine_math_tests engine_async_tests"), std::string::npos) << calls;
+            EXPECT_NE(calls.find("framework_analytics_tests"), std::string::npos) << calls;
+            EXPECT_EQ(calls.find("engine_render_tests"), std::string::npos) << "no GL program: " << calls;
+        }
+    }
 }
 
 TEST_F(ScriptsTest, RunCommandShowsTheBuildOnStderrAndRunsTheProgram) {

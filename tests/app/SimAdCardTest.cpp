@@ -140,10 +140,10 @@ TEST(SimAdCardTest, TheCardCoversTheFrameAndTheBannerIsAStripAtTheBottom) {
     ASSERT_TRUE(renderer) << error;
     const engine::Color backdrop{1, 0, 1, 1};
     SimAdCard card(kW, kH);
-    auto frame = [&] {
-        renderer->Clear(backdrop);
-        card.Draw(*renderer);
-        return renderer->ReadPixels();
+    auto frame = [&, &screen = renderer] {  // clang 14 cannot capture a structured binding
+        screen->Clear(backdrop);
+        card.Draw(*screen);
+        return screen->ReadPixels();
     };
     auto isBackdrop = [&](engine::Color c) { return c.r > 0.9f && c.g < 0.1f && c.b > 0.9f; };
 

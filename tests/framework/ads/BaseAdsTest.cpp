@@ -49,7 +49,8 @@ TEST_P(ShowPathTest, EndsWithItsResult) {
     MobileAds().SetDelivery(delivery);
     MobileAds().ScriptShow(row.type == AdType::VideoRewarded ? SimAdKind::Rewarded : SimAdKind::Interstitial, row.show);
     auto a = MakeAdapter();
-    ASSERT_TRUE(RunUntil([&] { return a->Abs_IsReadyInAdSystem(row.type, AdPlacement::Regular); }));
+    const AdType type = row.type;  // clang 14 cannot capture a structured binding
+    ASSERT_TRUE(RunUntil([&] { return a->Abs_IsReadyInAdSystem(type, AdPlacement::Regular); }));
     engine::Task<ShowResult> t = Show(*a, row.type);
     ASSERT_TRUE(Await(t));
     EXPECT_EQ(t.Result(), row.result);

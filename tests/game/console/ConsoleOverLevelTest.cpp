@@ -82,11 +82,11 @@ TEST(ConsoleOverLevel, TheGamesOperationsAndTheStatePanelOverALevel) {
     ASSERT_TRUE(renderer) << error;
     Solvane::GameProgram run({.fixedDelta = 1.0 / 60.0});
     Zantic::Zanlib::AdminConsoleHost console;
-    auto frame = [&] {
+    auto frame = [&, &screen = renderer] {  // clang 14 cannot capture a structured binding
         engine::Scheduler::Main().WaitForPosted(std::chrono::milliseconds(1));
         run.Step();
-        Solvane::RenderLevelScene(*renderer, run.GetEngine().GetWorld());
-        console.Frame(*renderer, 1.0f / 60);
+        Solvane::RenderLevelScene(*screen, run.GetEngine().GetWorld());
+        console.Frame(*screen, 1.0f / 60);
     };
     auto until = [&](const std::function<bool()>& done, int limit = 1500) {
         for (int i = 0; i < limit && !done(); ++i) frame();
