@@ -65,6 +65,7 @@ bool SceneObject::SetParent(SceneObject* parent, bool worldPositionStays) {
     auto it = std::find_if(from.begin(), from.end(), [this](auto& p) { return p.get() == this; });
     self = std::move(*it);
     from.erase(it);
+    ++structureVersion_;
 
     if (parent) {
         parent_ = parent;
@@ -148,6 +149,7 @@ Component& SceneObject::AttachComponent(std::unique_ptr<Component> component, co
     c.type_ = type;
     c.order_ = scriptOrder;
     components_.push_back(std::move(component));
+    ++structureVersion_;
     world_->Attach(c);
     return c;
 }

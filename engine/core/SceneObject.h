@@ -8,6 +8,7 @@
 #include "engine/core/Object.h"
 #include "engine/core/Transform.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -50,6 +51,10 @@ public:
     void SetActive(bool active);
     // Destroy was requested or has run.
     bool IsDestroying() const { return destroyRequested_ || destroyed_; }
+
+    // Changes whenever any object of any world gains or loses a component, changes parent or is
+    // destroyed: what is looked up through components and parents stays true while it holds.
+    static uint64_t StructureVersion() { return structureVersion_; }
 
     // --- Hierarchy ---
     Transform& GetTransform() { return transform_; }
@@ -132,6 +137,7 @@ private:
         for (auto& ch : children_) ch->CollectInChildren(out, includeInactive);
     }
 
+    static inline uint64_t structureVersion_ = 0;            // see StructureVersion
     World* world_;                                           // the world that made it
     std::string name_;                                       // not unique
     std::string tag_ = "Untagged";                           // free text, compared exactly

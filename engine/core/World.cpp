@@ -143,6 +143,7 @@ void World::DestroyImmediate(Component* component) {
     if (!component || component->destroyed_) return;
     Component& c = *component;
     c.destroyed_ = true;
+    ++SceneObject::structureVersion_;
     if (c.live_) {
         c.live_ = false;
         Call(c, &Component::OnDisable);
@@ -167,6 +168,7 @@ void World::DestroyImmediate(SceneObject* object) {
 }
 
 void World::KillTree(SceneObject& root) {
+    ++SceneObject::structureVersion_;
     // Mark first so destroys requested from the callbacks below are no-ops.
     std::vector<SceneObject*> tree;
     std::vector<SceneObject*> stack{&root};

@@ -1,6 +1,7 @@
 #include "engine/physics2d/World2D.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -10,6 +11,12 @@ namespace engine {
 namespace {
 
 bool Finite(Vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+
+// Tag versions are drawn from one clock for every world, so two worlds never share a value.
+uint64_t NextTagsVersion() {
+    static std::atomic<uint64_t> clock{0};
+    return clock.fetch_add(1, std::memory_order_relaxed) + 1;
+}
 
 void Grow(Vec2& lo, Vec2& hi, Vec2 p) {
     lo = {std::min(lo.x, p.x), std::min(lo.y, p.y)};
@@ -88,6 +95,7 @@ Result<ColliderHandle, ColliderError> World2D::Add(ColliderDesc desc) {
     Bake(s.collider);
     s.collider.leaf = tree_.Insert(s.collider.lo, s.collider.hi, QueryBits(s.collider), index);
     ++live_;
+    tagsVersion_ = NextTagsVersion();
     return ColliderHandle{index, s.generation};
 }
 
@@ -100,6 +108,7 @@ Result<void, ColliderError> World2D::Remove(ColliderHandle h) {
     ++s.generation;
     freeSlots_.push_back(h.index);
     --live_;
+    tagsVersion_ = NextTagsVersion();
     return {};
 }
 
@@ -147,6 +156,7 @@ Result<void, ColliderError> World2D::SetTag(ColliderHandle h, std::string tag) {
     Collider* c = Find(h);
     if (!c) return Refused(ColliderRefusal::StaleHandle);
     c->desc.tag = std::move(tag);
+    tagsVersion_ = NextTagsVersion();
     return {};
 }
 

@@ -160,6 +160,9 @@ public:
     std::optional<ColliderInfo> Info(ColliderHandle h) const;
     // True when the collider is live and carries this tag.
     bool CompareTag(ColliderHandle h, std::string_view tag) const;
+    // Changes whenever a collider is added or removed or its tag set: CompareTag's answers
+    // stay the same while it holds. No two worlds ever show the same value.
+    uint64_t TagsVersion() const { return tagsVersion_; }
 
     // --- queries --------------------------------------------------------------------------
     // Closest hit along origin + dir * t, 0 <= t <= maxDistance (dir need not be unit).
@@ -240,6 +243,7 @@ private:
     std::vector<uint32_t> moved_;        // slots whose pose changed in this Sync (kept for its capacity)
     AabbTree tree_;                      // broad phase over the live colliders' boxes
     uint64_t nextSequence_ = 0;          // add order of the next collider
+    uint64_t tagsVersion_ = 0;           // see TagsVersion
     size_t live_ = 0;
 };
 

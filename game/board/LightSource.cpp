@@ -161,41 +161,61 @@ void LightSource::BeginTrace() {
     lambda_ = BeamOptics::WavelengthMicrons(Color);
     cutoff_ = std::max(intensityCutoff, 0.01f);
     impacts_.clear();
-    targets_.clear();
-    std::fill(targetSlots_.begin(), targetSlots_.end(), -1);
+}
+
+LightSource::TargetCache& LightSource::Targets() {
+    static TargetCache cache;
+    return cache;
 }
 
 const LightSource::HitTarget& LightSource::TargetOf(Collider2D& collider) {
-    auto slotOf = [this](const Collider2D* key) {
-        const size_t mask = targetSlots_.size() - 1;
+    TargetCache& cache = Targets();
+    const engine::World2D& world = PhysicsScene::World();
+    // Anything a look-up read may have changed since: start afresh.
+    if (cache.structure != engine::SceneObject::StructureVersion() || cache.world != &world ||
+        cache.tags != world.TagsVersion()) {
+        cache.structure = engine::SceneObject::StructureVersion();
+        cache.world = &world;
+        cache.tags = world.TagsVersion();
+        cache.targets.clear();
+        std::fill(cache.slots.begin(), cache.slots.end(), -1);
+    }
+    auto slotOf = [&cache](const Collider2D* key) {
+        const size_t mask = cache.slots.size() - 1;
         size_t i = (reinterpret_cast<uintptr_t>(key) >> 4) * 0x9E3779B97F4A7C15ull >> 20 & mask;
-        while (targetSlots_[i] >= 0 && targets_[size_t(targetSlots_[i])].collider != key) i = (i + 1) & mask;
+        while (cache.slots[i] >= 0 && cache.targets[size_t(cache.slots[i])].collider != key) i = (i + 1) & mask;
         return i;
     };
     // Open addressing by the collider's address, a power of two at most half full.
-    if (2 * (targets_.size() + 1) > targetSlots_.size()) {
-        targetSlots_.assign(std::bit_ceil(std::max<size_t>(64, 4 * (targets_.size() + 1))), -1);
-        for (size_t k = 0; k < targets_.size(); ++k) targetSlots_[slotOf(targets_[k].collider)] = int32_t(k);
+    if (2 * (cache.targets.size() + 1) > cache.slots.size()) {
+        cache.slots.assign(std::bit_ceil(std::max<size_t>(64, 4 * (cache.targets.size() + 1))), -1);
+        for (size_t k = 0; k < cache.targets.size(); ++k) cache.slots[slotOf(cache.targets[k].collider)] = int32_t(k);
     }
     const size_t slot = slotOf(&collider);
-    if (targetSlots_[slot] >= 0) return targets_[size_t(targetSlots_[slot])];
+    // A collider registered anew since (a new handle) is looked up again in its place.
+    if (cache.slots[slot] >= 0 && cache.targets[size_t(cache.slots[slot])].handle == collider.Handle())
+        return cache.targets[size_t(cache.slots[slot])];
     HitTarget t;
     t.collider = &collider;
+    t.handle = collider.Handle();
     t.object = &collider.Owner();
     t.objectId = t.object->InstanceId();
     // Most struck objects carry their collider alone (glass edges, bodies): nothing to look for.
     if (t.object->Components().size() > 1) {
         t.collector = t.object->GetComponent<LightCollector>();
-        if (t.collector && ignoreList.count(t.collector)) t.collector = nullptr;
         t.portal = t.object->GetComponent<Portal>();
         t.hole = t.object->GetComponent<BlackHole>();
         t.receiver = t.object->GetComponent<LightReceiver>();
     }
     t.glass = t.object->Parent() ? t.object->Parent()->GetComponent<Glass>() : nullptr;
-    t.wallTag = PhysicsScene::World().CompareTag(collider.Handle(), "wall");
-    targetSlots_[slot] = int32_t(targets_.size());
-    targets_.push_back(t);
-    return targets_.back();
+    t.wallTag = world.CompareTag(t.handle, "wall");
+    if (cache.slots[slot] >= 0) {
+        cache.targets[size_t(cache.slots[slot])] = t;
+        return cache.targets[size_t(cache.slots[slot])];
+    }
+    cache.slots[slot] = int32_t(cache.targets.size());
+    cache.targets.push_back(t);
+    return cache.targets.back();
 }
 
 bool LightSource::Inside(ImpactList list, const Glass* g) const {
@@ -289,6 +309,7 @@ void LightSource::Cast(Vec3 start3d, Vec2 dir, float epsilon, int n, float inten
     const HitTarget& target = TargetOf(*collider);
     // Copied: a later lookup may move the table.
     LightCollector* collector = target.collector;
+    if (collector && !ignoreList.empty() && ignoreList.count(collector)) collector = nullptr;
     Portal* portal = target.portal;
     BlackHole* directHole = target.hole;
     Glass* g = target.glass;

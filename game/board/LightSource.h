@@ -20,8 +20,8 @@
 // and the cutoff are taken once per trace; a segment is recorded as plain values (its label is
 // made when read); the glass list of a branch is a run of one shared buffer, copied only where a
 // refraction changes it; what a struck object carries (collector, portal, hole, glass) is looked
-// up once per trace; the surface maths use the vectors' sines and cosines instead of angles; and
-// a segment that ends where its cast hit takes the stars it crosses from that cast's walk.
+// up once for all sources, until a component, a parent or a tag changes anywhere; the surface
+// maths use the vectors' sines and cosines instead of angles; and a segment that ends where its cast hit takes the stars it crosses from that cast's walk.
 #pragma once
 
 #include "game/board/Colors.h"
@@ -156,18 +156,30 @@ private:
         uint32_t begin = 0;
         uint32_t count = 0;
     };
-    // What the tracer reads of a struck collider's object, looked up once per trace.
+    // What the tracer reads of a struck collider's object.
     struct HitTarget {
         const Collider2D* collider = nullptr;   // the key
+        engine::ColliderHandle handle;          // the collider's handle when looked up
         engine::SceneObject* object = nullptr;  // the collider's object
         uint64_t objectId = 0;                  // its instance id
-        LightCollector* collector = nullptr;    // its collector, unless ignored
+        LightCollector* collector = nullptr;    // its collector (a source's ignore list applies at use)
         Portal* portal = nullptr;
         BlackHole* hole = nullptr;
         Glass* glass = nullptr;                 // the parent's glass
         LightReceiver* receiver = nullptr;      // a lit piece (stars)
         bool wallTag = false;                   // the collider carries the tag "wall"
     };
+
+    // Struck objects, shared by every source and kept across traces while the scene's structure
+    // (components, parents), the query world and its tags stay as they were when looked up.
+    struct TargetCache {
+        uint64_t structure = ~0ull;               // SceneObject::StructureVersion at the look-ups
+        const engine::World2D* world = nullptr;   // the query world they were made in
+        uint64_t tags = ~0ull;                    // its TagsVersion
+        std::vector<HitTarget> targets;           // in look-up order
+        std::vector<int32_t> slots;               // open addressing into targets by collider
+    };
+    static TargetCache& Targets();
 
     int MaxDepth() const;
     uint32_t CastMask() const;
@@ -207,8 +219,6 @@ private:
     float cutoff_ = 0;                                      // the intensity floor
     double lambda_ = 0;                                     // the beam colour's wavelength (micrometres)
     std::vector<Glass*> impacts_;                           // the branches' glass lists
-    std::vector<HitTarget> targets_;                        // struck objects of this trace
-    std::vector<int32_t> targetSlots_;                      // open-addressing index into targets_ by collider
     std::vector<engine::RaycastHit2D> starHits_;            // stars crossed by one segment
     std::vector<engine::ColliderHandle> starCandidates_;    // stars whose box a cast's walk reached
 };

@@ -4,11 +4,13 @@
 #include "tests/game/board/AllocationCounter.h"
 #include "tests/game/level/TraceFixture.h"
 
+#include "game/board/Collider2D.h"
 #include "game/board/Glass.h"
 #include "game/board/LightCollector.h"
 #include "game/board/LightSource.h"
 
 #include <cmath>
+#include <functional>
 #include <sstream>
 #include <type_traits>
 
@@ -148,6 +150,66 @@ TEST_F(TraceLoopTest, AWarmedUpTraceAllocatesNothing) {
         }
     }
     EXPECT_GT(Lines().size(), 12u);
+}
+
+// What struck objects carry is looked up once for all sources; a change of the scene between
+// two sources' traces (a tag, a parent, a component) is seen by the very next trace. Both
+// sources beam along the same path: right to the mirror, down to the orb.
+TEST_F(TraceLoopTest, ASceneChangeBetweenTwoSourcesIsSeenByTheSecond) {
+    auto pieces = Build({{"light_source", 0, -6, -90, 0, 0, 5}, {"light_source", 0, -6, -90, 0, 0, 5},
+                         {"mirror", 3, -6, 45}, {"orb", 2.7666f, -9, 0, 0, 0, 5}});
+    Step(2);
+    LightSource* first = pieces[0]->GetComponent<LightSource>();
+    LightSource* second = pieces[1]->GetComponent<LightSource>();
+    Collider2D* edge = pieces[2]->GetComponent<Glass>()->EdgeCollider();
+    ASSERT_NE(edge, nullptr);
+    engine::SceneObject& edgeObject = edge->Owner();
+    engine::World2D& world = PhysicsScene::World();
+    const std::string tag = world.Info(edge->Handle())->tag;
+    LightCollector* orb = pieces[3]->GetComponent<LightCollector>();
+    // One frame: the first source traces, the scene changes, the second traces; the second's
+    // segments and whether it fed the orb.
+    int64_t frame = 3000;
+    auto traceAround = [&](const std::function<void()>& change) {
+        (void)Lines2::FirstInFrame(++frame);
+        LightSource::ClearRecords(engine_->GetWorld(), frame);
+        first->Trace();
+        change();
+        second->Trace();
+        size_t segments = 0;
+        float end = 0;
+        for (const LineObj& l : Lines())
+            if (l.source == second) {
+                ++segments;
+                end = l.to.y;
+            }
+        return std::pair{segments, end};
+    };
+    // A beam that reaches the orb's collector runs on to its centre side (a unit past the face).
+    orb->HitAtCenter = true;
+    const auto [segments, intoOrb] = traceAround([] {});
+    ASSERT_EQ(segments, 2u);
+    EXPECT_NEAR(intoOrb, -8.5f - 1, 1e-3f);
+    struct Case {
+        const char* name;
+        std::function<void()> change, undo;
+        size_t segments;  // of the second source right after the change
+        float end;        // where its last one ends (y)
+    };
+    const Case cases[] = {
+        {"the mirror's edge tagged as a wall", [&] { (void)world.SetTag(edge->Handle(), "wall"); },
+         [&] { (void)world.SetTag(edge->Handle(), tag); }, 1, -6},
+        {"the mirror's edge taken off the mirror", [&] { EXPECT_TRUE(edgeObject.SetParent(nullptr)); },
+         [&] { EXPECT_TRUE(edgeObject.SetParent(pieces[2])); }, 1, -6},
+        {"the orb's collector destroyed", [&] { engine::DestroyImmediate(orb); }, [] {}, 2, -8.5f},
+    };
+    for (const Case& c : cases) {
+        const auto [n, end] = traceAround(c.change);
+        EXPECT_EQ(n, c.segments) << c.name;
+        EXPECT_NEAR(end, c.end, 1e-2f) << c.name;
+        c.undo();
+        EXPECT_EQ(traceAround([] {}).first, 2u) << c.name << ", undone";
+    }
 }
 
 } // namespace
