@@ -43,19 +43,26 @@ engine::Task<CanvasGroup*> TweenExtensions::SetActiveFade(CanvasGroup* group, bo
     if (!group) co_return nullptr;
     Ref<CanvasGroup> g(group);
     Ref<SceneObject> owner(&group->Owner());
-    engine::Sequence seq = engine::Tweens::NewSequence();
-    if (newActiveState) {
-        owner->SetActive(true);
-        group->alpha = 0;
-        seq.AppendInterval(std::max(0.0f, delay)).Append(AlphaTo(g, 1, duration));
-    } else {
-        group->alpha = 1;
-        seq.AppendInterval(std::max(0.0f, delay)).Append(AlphaTo(g, 0, duration)).AppendCallback([owner] {
-            if (owner) owner->SetActive(false);
-        });
+    engine::Task<void> done;
+    {
+        // The sequence handle must not live across the await: the sequence owns this frame's
+        // resumption, so a frame holding the sequence would keep both alive when the tween
+        // manager drops it unfinished at exit.
+        engine::Sequence seq = engine::Tweens::NewSequence();
+        if (newActiveState) {
+            owner->SetActive(true);
+            group->alpha = 0;
+            seq.AppendInterval(std::max(0.0f, delay)).Append(AlphaTo(g, 1, duration));
+        } else {
+            group->alpha = 1;
+            seq.AppendInterval(std::max(0.0f, delay)).Append(AlphaTo(g, 0, duration)).AppendCallback([owner] {
+                if (owner) owner->SetActive(false);
+            });
+        }
+        seq.SetUpdate(true).SetTarget(group);
+        done = seq.AwaitCompletion();
     }
-    seq.SetUpdate(true).SetTarget(group);
-    co_await seq.AwaitCompletion();
+    co_await done;
     co_return g.Get();
 }
 

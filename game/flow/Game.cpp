@@ -274,8 +274,10 @@ void Game::DoStart() {
 // The serial queue
 // ---------------------------------------------------------------------------------------------
 
-GameQueueGuard::GameQueueGuard(Game& game) : game_(game) {}
-GameQueueGuard::~GameQueueGuard() { game_.LeaveQueue(); }
+GameQueueGuard::GameQueueGuard(Game& game) : game_(&game), gameToken_(game.Token()) {}
+GameQueueGuard::~GameQueueGuard() {
+    if (!gameToken_.expired()) game_->LeaveQueue();
+}
 
 engine::Task<void> Game::EnterQueue() { return transitions_.WaitAsync(); }
 
