@@ -15,8 +15,15 @@ void* operator new(std::size_t size) {
     if (void* p = std::malloc(size ? size : 1)) return p;
     throw std::bad_alloc();
 }
+// The standard library's temporary buffers (stable sorts) take the nothrow form and give it back
+// through the plain delete below, so both must come from the same heap as the form above.
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    if (gCounting > 0) ++gAllocations;
+    return std::malloc(size ? size : 1);
+}
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 namespace Solvane::test {
 
