@@ -4,8 +4,9 @@
 # $SOLVANE_SANITIZE_DIR), runs every test there, then each fuzzer briefly (scripts/fuzz.sh).
 # Any sanitizer report fails the run. Arguments go to ctest (e.g. -R framework_state);
 # SOLVANE_JOBS sets the parallel jobs (default: every core).
-# SOLVANE_SANITIZE_PART=core builds and runs only the engine and framework test programs that
-# need no GL context or window (what the test command runs), without the fuzzers.
+# SOLVANE_SANITIZE_PART=core builds and runs only the test programs that need no GL context or
+# window (engine, framework, and the game's geometry, level reader and light tracer; what the
+# test command runs), without the fuzzers.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 SOLVANE_EXTRA_PACKAGES="clang libclang-rt-14-dev" bash scripts/setup.sh
@@ -18,12 +19,13 @@ jobs="${SOLVANE_JOBS:-$(nproc)}"
 cmake -S . -B "$dir" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" -DSOLVANE_WERROR="$werror" \
   -DSOLVANE_TESTS=ON -DSOLVANE_BENCH=OFF -DSOLVANE_SANITIZE=ON -DSOLVANE_FUZZ=ON
-# The engine and framework test programs that draw nothing (GL, the UI, the console and the
-# window tests need the driver and take the longest to build).
+# The test programs that draw nothing (GL, the UI, the console and the window tests need the
+# driver and take the longest to build). The game's three are its untrusted-input and tracer code.
 core_tests=(engine_math_tests engine_async_tests engine_tween_tests engine_core_tests engine_physics2d_tests
   engine_input_tests engine_platform_tests engine_particles_tests engine_audio_tests engine_sdk_tests
   engine_sdlinput_tests framework_base_tests framework_state_tests framework_device_tests
-  framework_analytics_tests framework_ads_tests framework_boot_tests)
+  framework_analytics_tests framework_ads_tests framework_boot_tests
+  game_geometry_tests game_level_tests game_board_tests)
 part="${SOLVANE_SANITIZE_PART:-all}"
 case "$part" in
   all) cmake --build "$dir" -j"$jobs" ;;

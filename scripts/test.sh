@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Installs what the build needs, builds everything (the tests and the benchmarks whatever an
-# earlier configure chose) and runs every test; a run that finds no test fails. Then the engine
-# and framework test programs that draw nothing run again under AddressSanitizer,
-# UndefinedBehaviorSanitizer and LeakSanitizer (scripts/sanitize.sh, build-san/);
-# SOLVANE_SKIP_SANITIZE=1 skips that part.
+# earlier configure chose) and runs every test; a run that finds no test fails. Then the test
+# programs that draw nothing (engine, framework, the game's geometry, levels and tracer) run
+# again under AddressSanitizer, UndefinedBehaviorSanitizer and LeakSanitizer
+# (scripts/sanitize.sh, build-san/); SOLVANE_SKIP_SANITIZE=1 skips that part.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh

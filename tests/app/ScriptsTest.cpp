@@ -76,8 +76,8 @@ TEST_F(ScriptsTest, TestCommandTurnsTheTestsOnAndRefusesToFindNone) {
     EXPECT_EQ(calls.find("apt-get"), std::string::npos) << "everything is installed: nothing to fetch";
 }
 
-// After the suite, the test command builds and runs the drawing-free engine and framework test
-// programs under the sanitizers in their own folder, unless told to skip them.
+// After the suite, the test command builds and runs the drawing-free engine, framework and game
+// test programs under the sanitizers in their own folder, unless told to skip them.
 TEST_F(ScriptsTest, TestCommandAlsoRunsTheSanitizerPartUnlessSkipped) {
     for (const bool skip : {false, true}) {
         SCOPED_TRACE(skip ? "skipped" : "run");
@@ -94,6 +94,7 @@ TEST_F(ScriptsTest, TestCommandAlsoRunsTheSanitizerPartUnlessSkipped) {
         if (!skip) {
             EXPECT_NE(calls.find("--target engine_math_tests engine_async_tests"), std::string::npos) << calls;
             EXPECT_NE(calls.find("framework_analytics_tests"), std::string::npos) << calls;
+            EXPECT_NE(calls.find("game_board_tests"), std::string::npos) << "the tracer too: " << calls;
             EXPECT_EQ(calls.find("engine_render_tests"), std::string::npos) << "no GL program: " << calls;
         }
     }
