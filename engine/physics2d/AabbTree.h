@@ -221,15 +221,25 @@ void AabbTree::RaycastPacked(const RaySlabs& slabs, float maxT, float rootT, uin
             int entered = pair.Entries(n.box, maxT, t);
             if ((n.bits[0] & mask) == 0) entered &= ~1;
             if ((n.bits[1] & mask) == 0) entered &= ~2;
-            if (entered == 3) {
-                const int nearer = t[0] <= t[1] ? 0 : 1;
-                stack.Push({n.next[1 - nearer], t[1 - nearer]});
-                at = {n.next[nearer], t[nearer]};
+            // Each choice of the next node is a branch, never an index computed from the test:
+            // a predicted branch lets the next record's load start before this test is done,
+            // where an index would hold it up for the whole slab test.
+            if (entered == 1) {
+                at = {n.next[0], t[0]};
                 continue;
             }
-            if (entered != 0) {
-                const int k = entered >> 1;
-                at = {n.next[k], t[k]};
+            if (entered == 2) {
+                at = {n.next[1], t[1]};
+                continue;
+            }
+            if (entered == 3) {
+                if (t[0] <= t[1]) {
+                    stack.Push({n.next[1], t[1]});
+                    at = {n.next[0], t[0]};
+                } else {
+                    stack.Push({n.next[0], t[0]});
+                    at = {n.next[1], t[1]};
+                }
                 continue;
             }
         }
