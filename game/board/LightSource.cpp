@@ -5,6 +5,7 @@
 #include "game/board/Glass.h"
 #include "game/board/LightAffectors.h"
 #include "game/board/LightCollector.h"
+#include "game/board/SortedIds.h"
 #include "game/geometry/BeamOptics.h"
 #include "game/geometry/GeometryUtils.h"
 
@@ -41,13 +42,6 @@ Vec2 Normalized(Vec2 v) {
 }
 Vec3 At(Vec2 p, float z) { return {p.x, p.y, z}; }
 
-// Adds id to a sorted list; false when it was there already.
-bool InsertSorted(std::vector<uint64_t>& ids, uint64_t id) {
-    auto it = std::lower_bound(ids.begin(), ids.end(), id);
-    if (it != ids.end() && *it == id) return false;
-    ids.insert(it, id);
-    return true;
-}
 } // namespace
 
 bool LightSource::force_dirty = false;
