@@ -12,6 +12,7 @@ namespace engine {
 void SegmentTree::Build(const std::vector<Vec2>& points, bool closed) {
     points_ = points;
     nodes_.clear();
+    packed_.clear();
     coef_.clear();
     ring_ = RingIndex{};
     edgeCount_ = points_.size() < 2 ? 0 : uint32_t(points_.size() - (closed ? 0 : 1));
@@ -30,6 +31,7 @@ void SegmentTree::Build(const std::vector<Vec2>& points, bool closed) {
                                    std::fabs(hi.x), std::fabs(hi.y), 1e-3f});
     nodes_.reserve(2 * (edgeCount_ / kLeafEdges + 1));
     BuildNode(0, edgeCount_, extent * 1e-5f);
+    if (nodes_[0].left >= 0) (void)PackNode(0);
     if (closed && edgeCount_ > kDirectEdges) (void)ring_.Build(points_, edgeCount_);  // refused: the tree serves
 }
 
@@ -57,6 +59,20 @@ int32_t SegmentTree::BuildNode(uint32_t begin, uint32_t end, float pad) {
     n.lo = lo - Vec2{pad, pad};
     n.hi = hi + Vec2{pad, pad};
     return index;
+}
+
+int32_t SegmentTree::PackNode(int32_t node) {
+    const int32_t at = int32_t(packed_.size());
+    packed_.emplace_back();
+    const int32_t children[2] = {nodes_[size_t(node)].left, nodes_[size_t(node)].right};
+    for (int k = 0; k < 2; ++k) {
+        const Node& c = nodes_[size_t(children[k])];
+        const int32_t next = c.left < 0 ? ~children[k] : PackNode(children[k]);
+        PackedNode& p = packed_[size_t(at)];  // the recursion may have moved the array
+        p.box.Set(k, c.lo, c.hi);
+        p.next[k] = next;
+    }
+    return at;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -97,36 +113,58 @@ std::optional<EdgeHit> SegmentTree::CastTree(const Ray2& ray) const {
     std::optional<EdgeHit> best;
     Ray2 r = ray;  // maxT falls to the best hit so far
     const float dirSize = std::fabs(ray.dir.x) + std::fabs(ray.dir.y);
+    auto testLeaf = [&](const Node& n) {
+        for (uint32_t k = n.begin; k < n.end; ++k)
+            if (!OneSide(ray, dirSize, EdgeStart(k), EdgeEnd(k))) KeepCloserEdge(r, EdgeStart(k), coef_[k], k, best);
+    };
+    if (packed_.empty()) {
+        testLeaf(nodes_[0]);
+        return best;
+    }
+    // Both children of a node are tested at once; the nearer one entered is visited next (its
+    // entry lies within the bound, which nothing has lowered since) and the farther waits. The
+    // next node is chosen by branches, never by an index taken from the test, so its load need
+    // not wait for the test.
+    const RaySlabPair pair(slabs);
     struct Entry {
-        int32_t node;
+        int32_t next;
         float t;
     };
-    Entry stack[64];
+    Entry stack[64];  // one entry per level at most: depth is log2 of the leaves
     int top = 0;
-    stack[top++] = {0, rootT};
-    while (top > 0) {
-        const Entry e = stack[--top];
-        if (e.t > r.maxT) continue;  // entered beyond the best hit found since it was pushed
-        const Node& n = nodes_[size_t(e.node)];
-        if (n.left < 0) {
-            for (uint32_t k = n.begin; k < n.end; ++k)
-                if (!OneSide(ray, dirSize, EdgeStart(k), EdgeEnd(k))) KeepCloserEdge(r, EdgeStart(k), coef_[k], k, best);
-            continue;
+    Entry at{0, rootT};
+    for (;;) {
+        if (at.next < 0) {
+            testLeaf(nodes_[size_t(~at.next)]);
+        } else {
+            const PackedNode& n = packed_[size_t(at.next)];
+            float t[4];
+            const int entered = pair.Entries(n.box, r.maxT, t);
+            if (entered == 1) {
+                at = {n.next[0], t[0]};
+                continue;
+            }
+            if (entered == 2) {
+                at = {n.next[1], t[1]};
+                continue;
+            }
+            if (entered == 3) {
+                if (t[0] <= t[1]) {
+                    stack[top++] = {n.next[1], t[1]};
+                    at = {n.next[0], t[0]};
+                } else {
+                    stack[top++] = {n.next[0], t[0]};
+                    at = {n.next[1], t[1]};
+                }
+                continue;
+            }
         }
-        const float tl = slabs.Entry(nodes_[size_t(n.left)].lo, nodes_[size_t(n.left)].hi, r.maxT);
-        const float tr = slabs.Entry(nodes_[size_t(n.right)].lo, nodes_[size_t(n.right)].hi, r.maxT);
-        // Push the farther child first so the nearer one is visited first and lowers maxT.
-        if (tl >= 0 && tr >= 0) {
-            const bool leftFirst = tl <= tr;
-            stack[top++] = leftFirst ? Entry{n.right, tr} : Entry{n.left, tl};
-            stack[top++] = leftFirst ? Entry{n.left, tl} : Entry{n.right, tr};
-        } else if (tl >= 0) {
-            stack[top++] = {n.left, tl};
-        } else if (tr >= 0) {
-            stack[top++] = {n.right, tr};
-        }
+        // The next waiting entry the bound has not fallen below since it was pushed.
+        do {
+            if (top == 0) return best;
+            at = stack[--top];
+        } while (at.t > r.maxT);
     }
-    return best;
 }
 
 uint32_t SegmentTree::CrossingsToRight(Vec2 p) const {

@@ -2,7 +2,8 @@
 // 1000-point outline tests a few edges instead of every one.
 // Edges are grouped in their chain order (outlines are spatially coherent along the chain),
 // halving the run at each level; leaves hold up to kLeafEdges edges. Built once per shape in
-// the shape's local space; a pose change never rebuilds it.
+// the shape's local space; a pose change never rebuilds it. Casts walk a copy of the inner nodes
+// that holds both children's boxes in one record, tested together (SlabPair.h).
 // Casts take the cheapest exact route the chain allows: a chain of at most kDirectEdges edges
 // (a triangle, a box, a hexagon) is tested edge by edge, a closed chain round a centre in a thin
 // ring (a circle's outline) through its angular index (RingIndex.h), any other through the tree.
@@ -11,6 +12,7 @@
 
 #include "engine/physics2d/RingIndex.h"
 #include "engine/physics2d/ShapeCasts.h"
+#include "engine/physics2d/SlabPair.h"
 
 #include <cstdint>
 #include <optional>
@@ -52,13 +54,22 @@ private:
         int32_t right = -1;
     };
 
+    // An inner node laid out for casts: its children's boxes, tested together, and where each
+    // leads (a packed inner node, or ~ the index of a leaf in nodes_).
+    struct PackedNode {
+        BoxPair box;
+        int32_t next[2];
+    };
+
     int32_t BuildNode(uint32_t begin, uint32_t end, float pad);
+    int32_t PackNode(int32_t node);
     std::optional<EdgeHit> CastEdges(const Ray2& ray) const;
     std::optional<EdgeHit> CastTree(const Ray2& ray) const;
 
     std::vector<Vec2> points_;  // chain points; a closed chain repeats its first at the end
     std::vector<EdgeCoef> coef_;  // per edge, ready for casts
     std::vector<Node> nodes_;   // node 0 is the root
+    std::vector<PackedNode> packed_;  // the inner nodes for casts, the root's first (none for a leaf root)
     uint32_t edgeCount_ = 0;    // edges in the chain
     RingIndex ring_;            // angular index when the chain is a thin ring
 };
