@@ -1,6 +1,6 @@
 // The screens' layouts taken together, at the window's size and at a shorter, wider one: in each
 // moment of play (the level with every HUD button its settings can show, the level-set list, a
-// set's grid, the settings window) the buttons of the screen on top never overlap one another, and
+// set's grid, the settings window, the win screen under its rating prompt) the buttons of the screen on top never overlap one another, and
 // a press at the centre of each lands on that button and on nothing drawn over it.
 #include "tests/game/menus/MenuFixture.h"
 
@@ -31,10 +31,10 @@ protected:
         Step(2);
     }
 
-    // The shown, clickable buttons under `panel`.
-    static std::vector<engine::ui::Button*> ButtonsOf(engine::SceneObject& panel) {
+    // The shown, clickable buttons under the panels.
+    static std::vector<engine::ui::Button*> ButtonsOf(std::initializer_list<engine::SceneObject*> panels) {
         std::vector<engine::ui::Button*> out;
-        std::vector<engine::SceneObject*> todo{&panel};
+        std::vector<engine::SceneObject*> todo(panels);
         while (!todo.empty()) {
             engine::SceneObject* o = todo.back();
             todo.pop_back();
@@ -49,9 +49,10 @@ protected:
             if (o == &root) return true;
         return false;
     }
-    // Checks the buttons of the screen on top: apart, and each one the first hit at its centre.
-    void CheckTop(engine::SceneObject& panel, size_t atLeast) {
-        const std::vector<engine::ui::Button*> buttons = ButtonsOf(panel);
+    // Checks the buttons of the screens on top: apart, and each one the first hit at its centre.
+    void CheckTop(engine::SceneObject& panel, size_t atLeast, engine::SceneObject* alsoOnTop = nullptr) {
+        const std::vector<engine::ui::Button*> buttons =
+            alsoOnTop ? ButtonsOf({&panel, alsoOnTop}) : ButtonsOf({&panel});
         EXPECT_GE(buttons.size(), atLeast) << panel.Name();
         for (size_t i = 0; i < buttons.size(); ++i) {
             const engine::SceneObject& a = buttons[i]->Owner();
@@ -105,6 +106,36 @@ TEST_P(LayoutOverlapTest, TheButtonsOfTheScreenOnTopAreApartAndReachable) {
         SCOPED_TRACE("settings");
         ASSERT_TRUE(Shown(menus_->NewSettingsCanvas));
         CheckTop(Panel(menus_->NewSettingsCanvas), 2);
+    }
+}
+
+// The win screen's buttons once they are in, with the rating prompt that fades in over its
+// lower part on tall windows (a wider one never shows it): continue and replay, or the
+// doubled-stars offer with its refusal and replay.
+TEST_P(LayoutOverlapTest, TheWinScreensButtonsStayReachableUnderTheRatingPrompt) {
+    const bool prompted = float(GetParam().height) / float(GetParam().width) >= 1.7f;
+    menus_->CloseMenues();
+    menus_->ShowWinScreen();
+    engine::SceneObject& win = Panel(menus_->NewWinCanvas);
+    engine::SceneObject& rating = Panel(menus_->RateLevelCanvas);
+    engine::SceneObject* buttons = win.FindChild("Buttons");
+    ASSERT_TRUE(buttons);
+    ASSERT_TRUE(PumpUntil([&] { return Shown(buttons); }, 600)) << "the buttons never came";
+    Settle(120);
+    ASSERT_EQ(Shown(&rating), prompted);
+    engine::SceneObject* onTop = prompted ? &rating : nullptr;
+    const size_t promptButtons = prompted ? 2 : 0;  // like, dislike
+    {
+        SCOPED_TRACE("continue");
+        CheckTop(win, 2 + promptButtons, onTop);  // continue, replay
+    }
+    buttons->FindChild("ContiuneButton")->SetActive(false);
+    buttons->FindChild("TwoXButton")->SetActive(true);
+    buttons->FindChild("NoThanksButton")->SetActive(true);
+    Step(2);
+    {
+        SCOPED_TRACE("doubled stars");
+        CheckTop(win, 3 + promptButtons, onTop);  // doubled stars, no thanks, replay
     }
 }
 

@@ -111,7 +111,7 @@ TEST_F(ScreenPicturesTest, EachMenuScreenIsDrawnOverTheLevel) {
     menus_->NewSettingsCanvas->SetActive(false);
 
     menus_->RateLevelCanvas->SetActive(true);
-    Picture("rate_level", {270, 810});
+    Picture("rate_level", {270, 892});
     menus_->RateLevelCanvas->SetActive(false);
 
     menus_->RatingDialogCanvas->SetActive(true);
