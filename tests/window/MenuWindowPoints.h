@@ -11,7 +11,7 @@ struct WindowPoint {
 
 inline constexpr WindowPoint kMenuButton{60, 55};        // GameHudCanvas/MenuBtn
 inline constexpr WindowPoint kFirstSetTile{270, 200};    // the list's first tile
-inline constexpr WindowPoint kSettingsButton{90, 70};    // NewLevelSetsCanvas/SettingsButton
+inline constexpr WindowPoint kSettingsButton{82, 70};    // NewLevelSetsCanvas/SettingsButton
 inline constexpr WindowPoint kListClose{490, 70};        // NewLevelSetsCanvas/CloseButton
 inline constexpr WindowPoint kFirstLevelTile{120, 275};  // the grid's first tile
 inline constexpr WindowPoint kBloomRow{270, 510};        // NewSettingsCanvas/Panel/Bloom
