@@ -13,7 +13,7 @@ inline constexpr WindowPoint kMenuButton{60, 55};        // GameHudCanvas/MenuBt
 inline constexpr WindowPoint kFirstSetTile{270, 200};    // the list's first tile
 inline constexpr WindowPoint kSettingsButton{82, 70};    // NewLevelSetsCanvas/SettingsButton
 inline constexpr WindowPoint kListClose{490, 70};        // NewLevelSetsCanvas/CloseButton
-inline constexpr WindowPoint kFirstLevelTile{120, 275};  // the grid's first tile
+inline constexpr WindowPoint kFirstLevelTile{86, 254};   // the grid's first tile
 inline constexpr WindowPoint kBloomRow{270, 510};        // NewSettingsCanvas/Panel/Bloom
 inline constexpr WindowPoint kSettingsDone{270, 710};    // NewSettingsCanvas/Panel/CloseButton
 

@@ -1,6 +1,7 @@
 // The level-set list over the shipped map, which holds more sets than the window shows at once:
 // the list scrolls between the title row and the sandbox tile, a set outside that band can
-// neither be seen nor pressed there, and every set can be brought into view and opened.
+// neither be seen nor pressed there, and every set can be brought into view and opened. A set's
+// grid of twenty shows every level at once, each one pressable, with the back button clear.
 #include "tests/game/menus/MenuFixture.h"
 
 #include "engine/ui/EventSystem.h"
@@ -87,6 +88,27 @@ TEST_F(LevelSetListTest, EverySetScrollsIntoViewAndOpensWhileThoseOutsideTheList
     Tap(SetTile(0).Owner());
     Settle();
     EXPECT_EQ(ActivePanel(), "NewLevelsCanvas");
+}
+
+TEST_F(LevelSetListTest, ASetOfTwentyShowsEveryLevelInItsGridWithTheBackButtonClear) {
+    OpenMenu();
+    Settle();
+    Tap(SetTile(0).Owner());
+    Settle();
+    ASSERT_EQ(ActivePanel(), "NewLevelsCanvas");
+    auto& grid = *Grid().GetComponent<Solvane::NewLevelsCanvas>();
+    ASSERT_EQ(grid.nLevels(), 20);
+    const engine::SceneObject* viewport = Grid().FindChild("Viewport");
+    ASSERT_TRUE(viewport);
+    const engine::ui::UIRect band = Bounds(*viewport);
+    const engine::SceneObject& back = grid.CloseButton->Owner();
+    EXPECT_GE(band.min.y, Bounds(back).Max().y) << "the grid ends above the back button";
+    for (int i = 0; i < 20; ++i) {
+        const engine::SceneObject& tile = LevelTile(i).Owner();
+        EXPECT_TRUE(Inside(band, Bounds(tile))) << "level " << i + 1 << " is out of view";
+        EXPECT_TRUE(IsUnder(HitAt(CentreOf(tile)), tile)) << "level " << i + 1 << " is covered";
+    }
+    EXPECT_TRUE(IsUnder(HitAt(CentreOf(back)), back)) << "the back button is covered";
 }
 
 } // namespace
