@@ -23,8 +23,9 @@ void Grow(Vec2& lo, Vec2& hi, Vec2 p) {
     hi = {std::max(hi.x, p.x), std::max(hi.y, p.y)};
 }
 
-// Unit ray from a caller's input, or none for degenerate input.
-std::optional<Ray2> MakeRay(Vec2 origin, Vec2 dir, float maxDistance) {
+// Unit ray from a caller's input, or none for degenerate input. Inlined: a beam pays it on
+// every cast, and as a call it costs as much again as its checks.
+[[gnu::always_inline]] inline std::optional<Ray2> MakeRay(Vec2 origin, Vec2 dir, float maxDistance) {
     if (!Finite(origin) || !Finite(dir) || std::isnan(maxDistance) || maxDistance < 0) return std::nullopt;
     const float len = dir.Length();
     if (!(len > 1e-12f) || !std::isfinite(len)) return std::nullopt;
@@ -282,12 +283,17 @@ bool World2D::CompareTag(ColliderHandle h, std::string_view tag) const {
 
 bool World2D::Passes(const Collider& c, ColliderHandle h, const QueryFilter& f) const {
     if (!c.desc.enabled || (f.mask & LayerBit(c.desc.layer)) == 0) return false;
+    return PassesInWalk(c, h, f);
+}
+
+bool World2D::PassesInWalk(const Collider& c, ColliderHandle h, const QueryFilter& f) {
     if (h == f.ignore) return false;
     if (f.ignoreOwner != 0 && c.desc.ownerId == f.ignoreOwner) return false;
     return f.hitTriggers || !c.desc.isTrigger;
 }
 
-bool World2D::CastOne(const Collider& c, const Ray2& ray, const QueryFilter& f, ShapeHit& out) {
+// Inlined into the walks: it runs for every leaf a cast reaches.
+[[gnu::always_inline]] inline bool World2D::CastOne(const Collider& c, const Ray2& ray, const QueryFilter& f, ShapeHit& out) {
     if (std::holds_alternative<ChainShape>(c.desc.shape)) {
         // Cast in local space: an affine map keeps the ray parameter, so t stays a world distance.
         const Ray2 local{c.inverse.TransformPoint(ray.origin), c.inverse.TransformVector(ray.dir), ray.maxT};
@@ -346,7 +352,7 @@ RaycastHit2D World2D::Raycast(Vec2 origin, Vec2 dir, float maxDistance, const Qu
     tree_.Raycast(*ray, filter.mask, [&](uint32_t index, float) {
         const Slot& s = slots_[index];
         const ColliderHandle h{index, s.generation};
-        if (!Passes(s.collider, h, filter)) return r.maxT;
+        if (!PassesInWalk(s.collider, h, filter)) return r.maxT;
         ShapeHit sh;
         // A tie goes to the earlier-added collider.
         if (CastOne(s.collider, r, filter, sh) &&
@@ -380,7 +386,7 @@ RaycastHit2D World2D::RaycastGathering(Vec2 from, float offset, Vec2 dir, float 
         const ColliderHandle h{index, s.generation};
         const uint32_t bit = LayerBit(s.collider.desc.layer);
         if (bit & alongMask) along.push_back(h);
-        if ((bit & filter.mask) == 0 || !Passes(s.collider, h, filter)) return bound;
+        if ((bit & filter.mask) == 0 || !PassesInWalk(s.collider, h, filter)) return bound;
         ShapeHit sh;
         if (CastOne(s.collider, r, filter, sh) &&
             (!best || sh.t < best.distance || (sh.t == best.distance && s.collider.sequence < bestSequence))) {
@@ -410,7 +416,7 @@ void World2D::CastAll(const Ray2& ray, const QueryFilter& f, std::vector<Raycast
         const Slot& s = slots_[index];
         const ColliderHandle h{index, s.generation};
         ShapeHit sh;
-        if (Passes(s.collider, h, f) && CastOne(s.collider, ray, f, sh)) out.push_back(MakeHit(s.collider, h, ray, sh, ray.maxT));
+        if (PassesInWalk(s.collider, h, f) && CastOne(s.collider, ray, f, sh)) out.push_back(MakeHit(s.collider, h, ray, sh, ray.maxT));
         return ray.maxT;
     });
     // By distance, then in add order.

@@ -228,6 +228,9 @@ private:
     Collider* Find(ColliderHandle h);
     const Collider* Find(ColliderHandle h) const;
     bool Passes(const Collider& c, ColliderHandle h, const QueryFilter& f) const;
+    // Passes for a leaf a walk on the filter's mask reached: its tree bits already say it is
+    // enabled and on the mask, so only the filter's other rules are left.
+    static bool PassesInWalk(const Collider& c, ColliderHandle h, const QueryFilter& f);
     static void BuildShape(Collider& c);
     static void Bake(Collider& c);
     static bool CastOne(const Collider& c, const Ray2& ray, const QueryFilter& f, ShapeHit& out);
