@@ -57,7 +57,12 @@ void LightSource::ResetDirty() {
 
 // Sorted lists: an object's first strike in a trace gets the spark rule, its first strike since
 // it was last dark the contact notice.
-void LightSource::Struck(engine::SceneObject& obj, uint64_t id, Vec2 h, Vec2 nrm, float intensity) {
+void LightSource::Struck(HitTarget& target, Vec2 h, Vec2 nrm, float intensity) {
+    if (target.struckIn == trace_) return;
+    target.struckIn = trace_;
+    // Copied: the spark rule may make an object, which empties the target table.
+    engine::SceneObject& obj = *target.object;
+    const uint64_t id = target.objectId;
     if (InsertSorted(objectsHitByLightThisFrame, id)) SparkRule(obj, h, nrm, intensity);
     if (InsertSorted(objectsHitByLightPerpetual, id) && OnContact) OnContact(obj);
 }
@@ -142,6 +147,9 @@ uint32_t LightSource::CastMask() const {
 void LightSource::BeginTrace() {
     // Read once: nothing a trace calls changes the settings, the layers or which stars exist.
     inTrace_ = true;
+    trace_ = ++traceSerial_;
+    world_ = &PhysicsScene::World();
+    holes_ = &BlackHole::AllIncludingInactive();
     const int color = static_cast<int>(ColorID);
     if (masksVersion_ != engine::Layers::Version() || masksColor_ != color || masksPassThrough_ != PassThroughWrongOrb) {
         castMask_ = CastMask();
@@ -150,21 +158,19 @@ void LightSource::BeginTrace() {
         masksColor_ = color;
         masksPassThrough_ = PassThroughWrongOrb;
     }
-    starsPresent_ = PhysicsScene::World().AnyEnabledOn(starMask_);
+    starsPresent_ = world_->AnyEnabledOn(starMask_);
     maxDepth_ = MaxDepth();
     lambda_ = BeamOptics::WavelengthMicrons(Color);
     cutoff_ = std::max(intensityCutoff, 0.01f);
     impacts_.clear();
 }
 
-LightSource::TargetCache& LightSource::Targets() {
-    static TargetCache cache;
-    return cache;
-}
+LightSource::TargetCache LightSource::targets_;
+uint64_t LightSource::traceSerial_ = 0;
 
-const LightSource::HitTarget& LightSource::TargetOf(Collider2D& collider) {
-    TargetCache& cache = Targets();
-    const engine::World2D& world = PhysicsScene::World();
+LightSource::HitTarget& LightSource::TargetOf(Collider2D& collider, engine::ColliderHandle handle) {
+    TargetCache& cache = targets_;
+    const engine::World2D& world = *world_;
     // Anything a look-up read may have changed since: start afresh.
     if (cache.structure != engine::SceneObject::StructureVersion() || cache.world != &world ||
         cache.tags != world.TagsVersion()) {
@@ -174,21 +180,14 @@ const LightSource::HitTarget& LightSource::TargetOf(Collider2D& collider) {
         cache.targets.clear();
         std::fill(cache.slots.begin(), cache.slots.end(), -1);
     }
-    auto slotOf = [&cache](const Collider2D* key) {
-        const size_t mask = cache.slots.size() - 1;
-        size_t i = (reinterpret_cast<uintptr_t>(key) >> 4) * 0x9E3779B97F4A7C15ull >> 20 & mask;
-        while (cache.slots[i] >= 0 && cache.targets[size_t(cache.slots[i])].collider != key) i = (i + 1) & mask;
-        return i;
-    };
-    // Open addressing by the collider's address, a power of two at most half full.
-    if (2 * (cache.targets.size() + 1) > cache.slots.size()) {
-        cache.slots.assign(std::bit_ceil(std::max<size_t>(64, 4 * (cache.targets.size() + 1))), -1);
-        for (size_t k = 0; k < cache.targets.size(); ++k) cache.slots[slotOf(cache.targets[k].collider)] = int32_t(k);
+    // Found by the hit's slot in the query world; a slot given to another collider since, or a
+    // collider registered anew (a new handle), is looked up again in its place.
+    const size_t slot = handle.index;
+    if (slot >= cache.slots.size()) cache.slots.resize(std::max<size_t>(64, std::bit_ceil(slot + 1)), -1);
+    if (cache.slots[slot] >= 0) {
+        HitTarget& known = cache.targets[size_t(cache.slots[slot])];
+        if (known.collider == &collider && known.handle == collider.Handle()) return known;
     }
-    const size_t slot = slotOf(&collider);
-    // A collider registered anew since (a new handle) is looked up again in its place.
-    if (cache.slots[slot] >= 0 && cache.targets[size_t(cache.slots[slot])].handle == collider.Handle())
-        return cache.targets[size_t(cache.slots[slot])];
     HitTarget t;
     t.collider = &collider;
     t.handle = collider.Handle();
@@ -252,7 +251,7 @@ void LightSource::Cast(Vec3 start3d, Vec2 dir, float epsilon, int n, float inten
     const Vec2 p{start3d.x, start3d.y};
     const float z = start3d.z;
 
-    engine::World2D& world = PhysicsScene::World();
+    engine::World2D& world = *world_;
     engine::RaycastHit2D hit;
     bool starsGathered = false;  // the cast's walk listed the stars a segment ending at its hit crosses
     if (DoRaycasts) {
@@ -274,7 +273,7 @@ void LightSource::Cast(Vec3 start3d, Vec2 dir, float epsilon, int n, float inten
                                      starCandidates_);
         starsGathered = starsPresent_;
         const Vec2 o{p.x + dir.x * epsilon, p.y + dir.y * epsilon};
-        if (BlackHole* hole = BlackHole::NearestTo(o)) {
+        if (BlackHole* hole = holes_->empty() ? nullptr : BlackHole::NearestTo(o)) {
             bool nearHit = hit && std::hypot(hit.point.x - p.x, hit.point.y - p.y) <= 2 * hole->DirStep;
             if (n != max - 1 && !nearHit) {
                 std::optional<Vec2> q = BlackHole::GetNewPos(p, dir);
@@ -300,7 +299,7 @@ void LightSource::Cast(Vec3 start3d, Vec2 dir, float epsilon, int n, float inten
         Draw(start3d, At(h, z), inAir, intensity, starsGathered);
         return;
     }
-    const HitTarget& target = TargetOf(*collider);
+    HitTarget& target = TargetOf(*collider, hit.collider);
     // Copied: a later lookup may move the table.
     LightCollector* collector = target.collector;
     if (collector && !ignoreList.empty() && ignoreList.count(collector)) collector = nullptr;
@@ -308,8 +307,7 @@ void LightSource::Cast(Vec3 start3d, Vec2 dir, float epsilon, int n, float inten
     BlackHole* directHole = target.hole;
     Glass* g = target.glass;
     const bool wallTag = target.wallTag;
-    engine::SceneObject& obj = *target.object;
-    Struck(obj, target.objectId, h, hit.normal, intensity);
+    Struck(target, h, hit.normal, intensity);
 
     if (collector && !collector->Manual) {
         const bool atCenter = collector->HitAtCenter;
@@ -425,12 +423,12 @@ void LightSource::Draw(Vec3 from, Vec3 to, bool inAir, float intensity, bool sta
     // Light the stars the segment crosses, each once: those the cast's walk listed when the
     // segment ends at its hit, else a query of its own.
     if (starsPresent_) {
-        engine::World2D& world = PhysicsScene::World();
+        engine::World2D& world = *world_;
         const engine::QueryFilter stars{.mask = starMask_};
         const Vec2 a{from.x, from.y}, b{to.x, to.y};
         auto light = [&](const engine::RaycastHit2D& s) {
             if (Collider2D* c = PhysicsScene::ColliderOf(s))
-                if (LightReceiver* r = TargetOf(*c).receiver) r->AddLight(intensity);
+                if (LightReceiver* r = TargetOf(*c, s.collider).receiver) r->AddLight(intensity);
         };
         if (starsGathered) {
             for (engine::ColliderHandle star : starCandidates_)

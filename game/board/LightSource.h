@@ -20,7 +20,8 @@
 // and the cutoff are taken once per trace; a segment is recorded as plain values (its label is
 // made when read); the glass list of a branch is a run of one shared buffer, copied only where a
 // refraction changes it; what a struck object carries (collector, portal, hole, glass) is looked
-// up once for all sources, until a component, a parent or a tag changes anywhere; the surface
+// up once for all sources, until a component, a parent or a tag changes anywhere, and an object
+// struck again within a trace is not searched for in the lit lists again; the surface
 // maths use the vectors' sines and cosines instead of angles; and a segment that ends where its cast hit takes the stars it crosses from that cast's walk.
 #pragma once
 
@@ -168,6 +169,7 @@ private:
         Glass* glass = nullptr;                 // the parent's glass
         LightReceiver* receiver = nullptr;      // a lit piece (stars)
         bool wallTag = false;                   // the collider carries the tag "wall"
+        uint64_t struckIn = 0;                  // the trace that last recorded its object as struck
     };
 
     // Struck objects, shared by every source and kept across traces while the scene's structure
@@ -177,9 +179,11 @@ private:
         const engine::World2D* world = nullptr;   // the query world they were made in
         uint64_t tags = ~0ull;                    // its TagsVersion
         std::vector<HitTarget> targets;           // in look-up order
-        std::vector<int32_t> slots;               // open addressing into targets by collider
+        std::vector<int32_t> slots;               // by the collider's slot in the query world: its target, or -1
     };
-    static TargetCache& Targets();
+    static TargetCache targets_;
+    // Numbers the traces of every source, so a target can tell whether this one struck it yet.
+    static uint64_t traceSerial_;
 
     int MaxDepth() const;
     uint32_t CastMask() const;
@@ -189,11 +193,12 @@ private:
     void Interact(Glass& g, engine::Vec3 h, engine::Vec2 nrm, engine::Vec2 dir, int n, float intensity, bool inAir,
                   float n1, ImpactList impacts);
     void Draw(engine::Vec3 from, engine::Vec3 to, bool inAir, float intensity, bool starsGathered);
-    const HitTarget& TargetOf(Collider2D& collider);
+    HitTarget& TargetOf(Collider2D& collider, engine::ColliderHandle handle);
     bool Inside(ImpactList list, const Glass* g) const;
     void AddCollector(LightCollector* c);
     // Records a struck object: the spark rule for this trace, the contact haptic once per lighting.
-    void Struck(engine::SceneObject& obj, uint64_t id, engine::Vec2 h, engine::Vec2 nrm, float intensity);
+    // A target this trace struck already is in both lists: nothing to look up.
+    void Struck(HitTarget& target, engine::Vec2 h, engine::Vec2 nrm, float intensity);
     void SparkRule(engine::SceneObject& obj, engine::Vec2 h, engine::Vec2 nrm, float intensity);
     // Objects that left the perpetual set lose their sparks.
     void DarkenUnlit();
@@ -209,6 +214,9 @@ private:
 
     // Per trace (taken at its start) and its reused buffers.
     bool inTrace_ = false;                                  // Trace is running
+    uint64_t trace_ = 0;                                    // this trace's number (traceSerial_)
+    engine::World2D* world_ = nullptr;                      // the query world
+    const std::vector<BlackHole*>* holes_ = nullptr;        // every black hole (none: no bending to ask about)
     uint32_t castMask_ = 0;                                 // the beam's layers
     uint32_t starMask_ = 0;                                 // "Star"
     uint32_t masksVersion_ = ~0u;                           // layer names the masks were made from
