@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace Solvane {
@@ -118,13 +119,46 @@ void LightSource::Trace() {
     engine::SceneObject* origin = Origin.Get();
     if (!origin && Owner().ChildCount() > 0) origin = Owner().Child(0);
     const engine::Transform& t = origin ? origin->GetTransform() : Owner().GetTransform();
-    Vec3 start = t.Position();
-    Vec3 up = t.Up();
+    Vec3 start;
+    Vec2 dir;
+    OriginRay(t, start, dir);
     casts_ = 0;
     budgetReached_ = false;
     BeginTrace();
-    Cast(start, Normalized({up.x, up.y}), defaultEpsilon, 0, SourceIntensity, true, Air_n, {}, false, nullptr);
+    Cast(start, dir, defaultEpsilon, 0, SourceIntensity, true, Air_n, {}, false, nullptr);
     inTrace_ = false;
+}
+
+void LightSource::OriginRay(const engine::Transform& t, Vec3& start, Vec2& dir) {
+    // The world position and up direction depend on the chain's local poses alone; a source
+    // that has not moved finds them the same to the bit and skips the chain's matrix work.
+    OriginPose::Level now[OriginPose::kLevels];
+    int count = 0;
+    for (const engine::Transform* level = &t; level; level = level->Parent()) {
+        if (count == OriginPose::kLevels) {
+            count = -1;
+            break;
+        }
+        OriginPose::Level& l = now[count++];
+        l.transform = level;
+        const Vec3 p = level->LocalPosition(), sc = level->LocalScale();
+        const engine::Quat q = level->LocalRotation();
+        const float pose[10] = {p.x, p.y, p.z, q.x, q.y, q.z, q.w, sc.x, sc.y, sc.z};
+        std::memcpy(l.pose, pose, sizeof pose);
+    }
+    OriginPose& memo = originPose_;
+    if (count > 0 && count == memo.count && std::memcmp(now, memo.levels, sizeof(OriginPose::Level) * size_t(count)) == 0) {
+        start = memo.start;
+        dir = memo.dir;
+        return;
+    }
+    const Vec3 up = t.Up();
+    start = t.Position();
+    dir = Normalized({up.x, up.y});
+    memo.count = count;
+    if (count > 0) std::memcpy(memo.levels, now, sizeof(OriginPose::Level) * size_t(count));
+    memo.start = start;
+    memo.dir = dir;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -17,7 +17,8 @@
 // start, before the collectors.
 //
 // Cost: a trace allocates nothing once its buffers have grown. The layer masks, the depth bound
-// and the cutoff are taken once per trace; a segment is recorded as plain values (its label is
+// and the cutoff are taken once per trace, the origin's world pose only when a local pose along
+// its parent chain changed; a segment is recorded as plain values (its label is
 // made when read); the glass list of a branch is a run of one shared buffer, copied only where a
 // refraction changes it; what a struck object carries (collector, portal, hole, glass) is looked
 // up once for all sources, until a component, a parent or a tag changes anywhere, and an object
@@ -185,6 +186,20 @@ private:
     // Numbers the traces of every source, so a target can tell whether this one struck it yet.
     static uint64_t traceSerial_;
 
+    // The beam's start and unit direction from the origin's transform: computed again only when
+    // a local pose along the origin's parent chain differs in any bit from the last trace's.
+    struct OriginPose {
+        static constexpr int kLevels = 6;        // longer chains are computed every time
+        struct Level {
+            const engine::Transform* transform;  // the level's transform
+            float pose[10];                      // its local position, rotation and scale
+        };
+        Level levels[kLevels];
+        int count = -1;                          // levels held (-1: nothing yet)
+        engine::Vec3 start;
+        engine::Vec2 dir;
+    };
+    void OriginRay(const engine::Transform& t, engine::Vec3& start, engine::Vec2& dir);
     int MaxDepth() const;
     uint32_t CastMask() const;
     void BeginTrace();
@@ -229,6 +244,7 @@ private:
     std::vector<Glass*> impacts_;                           // the branches' glass lists
     std::vector<engine::RaycastHit2D> starHits_;            // stars crossed by one segment
     std::vector<engine::ColliderHandle> starCandidates_;    // stars whose box a cast's walk reached
+    OriginPose originPose_;                                 // the last trace's start and direction
 };
 
 } // namespace Solvane

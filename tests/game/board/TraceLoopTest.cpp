@@ -212,5 +212,46 @@ TEST_F(TraceLoopTest, ASceneChangeBetweenTwoSourcesIsSeenByTheSecond) {
     }
 }
 
+// A source starts where its origin is now: its own move, a turn or move of a parent, and a
+// return to an earlier pose each show in the very next trace.
+TEST_F(TraceLoopTest, ABeamStartsWhereItsSourceIsNowAfterAnyMoveAlongItsChain) {
+    auto pieces = Build({{"light_source", 0, 0, 0}});
+    LightSource* source = pieces[0]->GetComponent<LightSource>();
+    engine::Transform& own = pieces[0]->GetTransform();
+    engine::Transform& parent = root_->GetTransform();
+    struct Case {
+        const char* name;
+        std::function<void()> move;
+        float fromX, fromY, toX, toY;  // the beam's one segment
+    };
+    const Case cases[] = {
+        {"in place", [] {}, 0, 0, 0, 100},
+        {"the source moved", [&] { own.SetLocalPosition({2, 0, 0}); }, 2, 0, 2, 100},
+        {"the same pose again", [] {}, 2, 0, 2, 100},
+        {"the parent turned a quarter", [&] { parent.SetLocalRotation(engine::Quat::AngleAxis(90, {0, 0, 1})); }, 0, 2,
+         -100, 2},
+        {"the parent moved", [&] { parent.SetLocalPosition({0, 1, 0}); }, 0, 3, -100, 3},
+        {"the source turned back a quarter", [&] { own.SetLocalRotation(engine::Quat::AngleAxis(-90, {0, 0, 1})); }, 0, 3,
+         0, 103},
+        {"everything as at first", [&] {
+             own.SetLocalPosition({0, 0, 0});
+             own.SetLocalRotation(engine::Quat::Identity());
+             parent.SetLocalPosition({0, 0, 0});
+             parent.SetLocalRotation(engine::Quat::Identity());
+         }, 0, 0, 0, 100},
+    };
+    int64_t frame = 4000;
+    for (const Case& c : cases) {
+        c.move();
+        (void)Lines2::FirstInFrame(++frame);
+        source->Trace();
+        ASSERT_EQ(Lines().size(), 1u) << c.name;
+        EXPECT_NEAR(Lines()[0].from.x, c.fromX, 1e-4f) << c.name;
+        EXPECT_NEAR(Lines()[0].from.y, c.fromY, 1e-4f) << c.name;
+        EXPECT_NEAR(Lines()[0].to.x, c.toX, 1e-3f) << c.name;
+        EXPECT_NEAR(Lines()[0].to.y, c.toY, 1e-3f) << c.name;
+    }
+}
+
 } // namespace
 } // namespace Solvane::test
