@@ -108,7 +108,7 @@ bool RingIndex::Build(std::span<const Vec2> points, uint32_t edges) {
 // Cast
 // ---------------------------------------------------------------------------------------------
 
-std::optional<EdgeHit> RingIndex::Cast(const Ray2& ray, std::span<const Vec2> points, std::span<const EdgeCoef> coef) const {
+std::optional<EdgeHit> RingIndex::Cast(const Ray2& ray, std::span<const EdgeCoef> coef) const {
     std::optional<EdgeHit> best;
     if (!Ready()) return best;
     const double sx = double(ray.origin.x) - cx_, sy = double(ray.origin.y) - cy_;
@@ -125,26 +125,25 @@ std::optional<EdgeHit> RingIndex::Cast(const Ray2& ray, std::span<const Vec2> po
     const double lo = -slack, hi = double(ray.maxT) * (1 + kRangePad) + slack;
     const double so = std::sqrt(outerDisc);
     const double out0 = (-b - so) / a, out1 = (-b + so) / a;
-    Ray2 r = ray;  // maxT falls to the best crossing so far
+    EdgeRay r(ray);  // maxT falls to the best crossing so far
     const double innerDisc = a * inner2_ - x * x;
     if (innerDisc <= 0) {  // one run: the line stays within the ring
-        CastArc(r, points, coef, std::max(out0, lo), std::min(out1, hi), best);
+        CastArc(r, coef, std::max(out0, lo), std::min(out1, hi), best);
         return best;
     }
     const double si = std::sqrt(innerDisc);
     const double in0 = (-b - si) / a, in1 = (-b + si) / a;
-    CastArc(r, points, coef, std::max(out0, lo), std::min(in0, hi), best);
+    CastArc(r, coef, std::max(out0, lo), std::min(in0, hi), best);
     // The far run lies beyond every crossing of the near one.
-    if (!best || double(best->t) >= in1 - slack) CastArc(r, points, coef, std::max(in1, lo), std::min(out1, hi), best);
+    if (!best || double(best->t) >= in1 - slack) CastArc(r, coef, std::max(in1, lo), std::min(out1, hi), best);
     return best;
 }
 
-void RingIndex::CastArc(Ray2& ray, std::span<const Vec2> points, std::span<const EdgeCoef> coef, double t0, double t1,
-                        std::optional<EdgeHit>& best) const {
+void RingIndex::CastArc(EdgeRay& ray, std::span<const EdgeCoef> coef, double t0, double t1, std::optional<EdgeHit>& best) const {
     if (!(t0 <= t1)) return;
-    const double ox = double(ray.origin.x) - cx_, oy = double(ray.origin.y) - cy_;
-    const double px = ox + t0 * ray.dir.x, py = oy + t0 * ray.dir.y;
-    const double qx = ox + t1 * ray.dir.x, qy = oy + t1 * ray.dir.y;
+    const double ox = ray.ox - cx_, oy = ray.oy - cy_;
+    const double px = ox + t0 * ray.dx, py = oy + t0 * ray.dy;
+    const double qx = ox + t1 * ray.dx, qy = oy + t1 * ray.dy;
     // The run subtends less than half a turn: its angles lie counter-clockwise from q0 to q1.
     double q0 = PseudoAngle(px, py), q1 = PseudoAngle(qx, qy);
     if (px * qy - py * qx < 0) std::swap(q0, q1);
@@ -153,7 +152,7 @@ void RingIndex::CastArc(Ray2& ray, std::span<const Vec2> points, std::span<const
     for (uint32_t bin = BinOf(Wrap(q0 - kAnglePad));; bin = (bin + 1) & mask) {
         for (uint32_t i = binStart_[bin]; i < binStart_[bin + 1]; ++i) {
             const uint32_t e = binEdges_[i];
-            KeepCloserEdge(ray, points[e], coef[e], e, best);
+            KeepCloserEdge(ray, coef[e], e, best);
         }
         if (bin == last) break;
     }

@@ -37,13 +37,12 @@ public:
     // True once built over a ring.
     bool Ready() const { return !binStart_.empty(); }
     // Closest crossing of the ray (dir need not be unit; t in its parameter) among the edges of
-    // the chain given to Build, with the same points and each edge's coefficients.
-    std::optional<EdgeHit> Cast(const Ray2& ray, std::span<const Vec2> points, std::span<const EdgeCoef> coef) const;
+    // the chain given to Build, with each edge's coefficients.
+    std::optional<EdgeHit> Cast(const Ray2& ray, std::span<const EdgeCoef> coef) const;
 
 private:
     // Tests the edges at the angles of the ray from t0 to t1 (a run of the ray inside the ring).
-    void CastArc(Ray2& ray, std::span<const Vec2> points, std::span<const EdgeCoef> coef, double t0, double t1,
-                 std::optional<EdgeHit>& best) const;
+    void CastArc(EdgeRay& ray, std::span<const EdgeCoef> coef, double t0, double t1, std::optional<EdgeHit>& best) const;
     // Bin of a pseudo-angle.
     uint32_t BinOf(double q) const;
 

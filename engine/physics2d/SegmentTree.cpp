@@ -1,7 +1,12 @@
 #include "engine/physics2d/SegmentTree.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace engine {
 
@@ -15,6 +20,7 @@ void SegmentTree::Build(const std::vector<Vec2>& points, bool closed) {
     packed_.clear();
     coef_.clear();
     ring_ = RingIndex{};
+    short_ = ShortChain{};
     edgeCount_ = points_.size() < 2 ? 0 : uint32_t(points_.size() - (closed ? 0 : 1));
     if (edgeCount_ == 0) return;
     if (closed) points_.push_back(points_[0]);  // every edge e runs from point e to point e + 1
@@ -32,6 +38,7 @@ void SegmentTree::Build(const std::vector<Vec2>& points, bool closed) {
     nodes_.reserve(2 * (edgeCount_ / kLeafEdges + 1));
     BuildNode(0, edgeCount_, extent * 1e-5f);
     if (nodes_[0].left >= 0) (void)PackNode(0);
+    if (edgeCount_ <= kDirectEdges) BuildShort(closed);
     if (closed && edgeCount_ > kDirectEdges) (void)ring_.Build(points_, edgeCount_);  // refused: the tree serves
 }
 
@@ -75,13 +82,33 @@ int32_t SegmentTree::PackNode(int32_t node) {
     return at;
 }
 
+void SegmentTree::BuildShort(bool closed) {
+    short_ = ShortChain{};
+    const uint32_t distinct = closed ? edgeCount_ : edgeCount_ + 1;  // at most kDirectEdges + 1
+    static_assert(kDirectEdges + 1 <= 12, "a short chain's points fit three groups of four");
+    float size = 0;
+    for (uint32_t i = 0; i < 12; ++i) {
+        const Vec2 p = points_[i < distinct ? i : 0];
+        short_.x[i] = p.x;
+        short_.y[i] = p.y;
+        const Vec2 e = i < edgeCount_ ? points_[i + 1] - p : Vec2{};
+        short_.ex[i] = e.x;
+        short_.ey[i] = e.y;
+        size = std::max(size, std::fabs(e.x) + std::fabs(e.y));
+    }
+    short_.edgeSize = size * 1.001f;
+    short_.groups = (distinct + 3) / 4;
+    short_.edgeBits = (1u << edgeCount_) - 1;
+    short_.wrap = closed ? 1 : 0;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Queries
 // ---------------------------------------------------------------------------------------------
 
 std::optional<EdgeHit> SegmentTree::Cast(const Ray2& ray) const {
     if (edgeCount_ <= kDirectEdges) return CastEdges(ray);
-    if (ring_.Ready()) return ring_.Cast(ray, points_, coef_);
+    if (ring_.Ready()) return ring_.Cast(ray, coef_);
     return CastTree(ray);
 }
 
@@ -96,12 +123,74 @@ bool OneSide(const Ray2& ray, float dirSize, Vec2 a, Vec2 b) {
 }
 } // namespace
 
+// A short chain is searched in two steps: one test of every point and edge at once keeps the
+// edges the ray may cross, then the exact test runs on those alone. The first step drops an edge
+//  - when its ends lie clearly on one side of the ray's line. A point's threshold is twice the
+//    margin OneSide gives either edge that point ends (the point's own distance term plus the
+//    largest edge term, doubled, which covers the other end's distance: it differs by at most
+//    the edge), so this drops only edges OneSide drops;
+//  - when the ray moves clearly away from the edge's line: the crossing distance's numerator
+//    (the origin's side of the edge) and denominator (the ray's turn against the edge) have
+//    opposite signs, each far above its float rounding (margins of 1e-5 of its terms' size,
+//    against rounding of a few 1e-7), so the exact test's double values have the same signs
+//    and it refuses the edge for t < 0. The floor on the numerator's margin keeps that
+//    quotient from underflowing to -0.
+// Neither ever drops an edge the exact test takes.
 std::optional<EdgeHit> SegmentTree::CastEdges(const Ray2& ray) const {
-    std::optional<EdgeHit> best;
-    Ray2 r = ray;  // maxT falls to the best hit so far
+    const ShortChain& c = short_;
     const float dirSize = std::fabs(ray.dir.x) + std::fabs(ray.dir.y);
-    for (uint32_t k = 0; k < edgeCount_; ++k)
-        if (!OneSide(ray, dirSize, points_[k], points_[k + 1])) KeepCloserEdge(r, points_[k], coef_[k], k, best);
+    const float sideScale = 2e-5f * dirSize;
+    uint32_t pos = 0, neg = 0, behind = 0;
+#if defined(__SSE2__)
+    const __m128 ox = _mm_set1_ps(ray.origin.x), oy = _mm_set1_ps(ray.origin.y);
+    const __m128 dx = _mm_set1_ps(ray.dir.x), dy = _mm_set1_ps(ray.dir.y);
+    const __m128 size = _mm_set1_ps(c.edgeSize), sideK = _mm_set1_ps(sideScale);
+    const __m128 numK = _mm_set1_ps(1e-5f * c.edgeSize), denM = _mm_set1_ps(1e-5f * dirSize * c.edgeSize);
+    const __m128 floor = _mm_set1_ps(1e-30f), sign = _mm_set1_ps(-0.0f);
+    auto group = [&](uint32_t g) {
+        const __m128 rx = _mm_sub_ps(_mm_load_ps(c.x + 4 * g), ox);
+        const __m128 ry = _mm_sub_ps(_mm_load_ps(c.y + 4 * g), oy);
+        const __m128 ex = _mm_load_ps(c.ex + 4 * g), ey = _mm_load_ps(c.ey + 4 * g);
+        const __m128 l1 = _mm_add_ps(_mm_andnot_ps(sign, rx), _mm_andnot_ps(sign, ry));
+        const __m128 side = _mm_sub_ps(_mm_mul_ps(dx, ry), _mm_mul_ps(dy, rx));
+        const __m128 sideM = _mm_mul_ps(sideK, _mm_add_ps(l1, size));
+        const __m128 num = _mm_sub_ps(_mm_mul_ps(rx, ey), _mm_mul_ps(ry, ex));
+        const __m128 den = _mm_sub_ps(_mm_mul_ps(dx, ey), _mm_mul_ps(dy, ex));
+        const __m128 numM = _mm_max_ps(_mm_mul_ps(l1, numK), floor);
+        const __m128 clear = _mm_and_ps(_mm_cmpgt_ps(_mm_andnot_ps(sign, num), numM), _mm_cmpgt_ps(_mm_andnot_ps(sign, den), denM));
+        const uint32_t shift = 4 * g;
+        pos |= uint32_t(_mm_movemask_ps(_mm_cmpgt_ps(side, sideM))) << shift;
+        neg |= uint32_t(_mm_movemask_ps(_mm_cmplt_ps(side, _mm_xor_ps(sideM, sign)))) << shift;
+        behind |= uint32_t(_mm_movemask_ps(_mm_and_ps(clear, _mm_xor_ps(num, den)))) << shift;
+    };
+    group(0);
+    if (c.groups > 1) {
+        group(1);
+        if (c.groups > 2) group(2);
+    }
+#else
+    const float numK = 1e-5f * c.edgeSize, denM = 1e-5f * dirSize * c.edgeSize;
+    for (uint32_t i = 0; i < 4 * c.groups; ++i) {
+        const float rx = c.x[i] - ray.origin.x, ry = c.y[i] - ray.origin.y;
+        const float l1 = std::fabs(rx) + std::fabs(ry);
+        const float side = ray.dir.x * ry - ray.dir.y * rx;
+        const float sideM = sideScale * (l1 + c.edgeSize);
+        const float num = rx * c.ey[i] - ry * c.ex[i];
+        const float den = ray.dir.x * c.ey[i] - ray.dir.y * c.ex[i];
+        pos |= uint32_t(side > sideM) << i;
+        neg |= uint32_t(side < -sideM) << i;
+        behind |= uint32_t(std::fabs(num) > std::max(l1 * numK, 1e-30f) && std::fabs(den) > denM && (num < 0) != (den < 0)) << i;
+    }
+#endif
+    pos |= (pos & c.wrap) << edgeCount_;  // a closed chain's last edge ends at point 0
+    neg |= (neg & c.wrap) << edgeCount_;
+    const uint32_t oneSide = (pos & (pos >> 1)) | (neg & (neg >> 1));
+    std::optional<EdgeHit> best;
+    EdgeRay r(ray);  // maxT falls to the best hit so far
+    for (uint32_t m = ~(oneSide | behind) & c.edgeBits; m != 0; m &= m - 1) {
+        const uint32_t k = uint32_t(std::countr_zero(m));
+        KeepCloserEdge(r, coef_[k], k, best);
+    }
     return best;
 }
 
@@ -111,11 +200,11 @@ std::optional<EdgeHit> SegmentTree::CastTree(const Ray2& ray) const {
     const float rootT = slabs.Entry(nodes_[0].lo, nodes_[0].hi, ray.maxT);
     if (rootT < 0) return std::nullopt;
     std::optional<EdgeHit> best;
-    Ray2 r = ray;  // maxT falls to the best hit so far
+    EdgeRay r(ray);  // maxT falls to the best hit so far
     const float dirSize = std::fabs(ray.dir.x) + std::fabs(ray.dir.y);
     auto testLeaf = [&](const Node& n) {
         for (uint32_t k = n.begin; k < n.end; ++k)
-            if (!OneSide(ray, dirSize, EdgeStart(k), EdgeEnd(k))) KeepCloserEdge(r, EdgeStart(k), coef_[k], k, best);
+            if (!OneSide(ray, dirSize, EdgeStart(k), EdgeEnd(k))) KeepCloserEdge(r, coef_[k], k, best);
     };
     if (packed_.empty()) {
         testLeaf(nodes_[0]);

@@ -42,26 +42,36 @@ std::optional<ShapeHit> RayConvex(const Ray2& ray, std::span<const Vec2> ccw);
 // Crossing of one segment, from either side; rays parallel to it miss.
 // The ends are widened by a hair so a ray through a shared vertex cannot slip between two edges.
 inline std::optional<ShapeHit> RaySegment(const Ray2& ray, Vec2 a, Vec2 b);
-// An edge made ready for many casts: what RaySegment derives from its ends alone.
+// An edge made ready for many casts: its start and what RaySegment derives from its ends alone.
 struct EdgeCoef {
+    double ax = 0, ay = 0;      // start
     double ex = 0, ey = 0;      // end minus start
     double parallel = 0;        // rays whose cross product with the edge is at most this miss it
 
     static EdgeCoef Of(Vec2 a, Vec2 b) {
         const double ex = double(b.x) - a.x, ey = double(b.y) - a.y;
         const double len2 = ex * ex + ey * ey;
-        return {ex, ey, len2 == 0 ? INFINITY : 1e-12 * std::sqrt(len2)};
+        return {a.x, a.y, ex, ey, len2 == 0 ? INFINITY : 1e-12 * std::sqrt(len2)};
     }
 };
-// RaySegment's distance alone, from the edge's start and its coefficients: the same test and
-// the same t, without the normal; false on a miss.
-inline bool RaySegmentDistance(const Ray2& ray, Vec2 a, const EdgeCoef& e, float& t);
+// A ray made ready for many edge tests: its origin and direction in double, converted once
+// rather than per edge, and the far bound.
+struct EdgeRay {
+    double ox = 0, oy = 0;      // origin
+    double dx = 0, dy = 0;      // direction
+    float maxT = 0;             // far bound
+
+    explicit EdgeRay(const Ray2& r) : ox(r.origin.x), oy(r.origin.y), dx(r.dir.x), dy(r.dir.y), maxT(r.maxT) {}
+};
+// RaySegment's distance alone, from the edge's coefficients: the same test and the same t,
+// without the normal; false on a miss.
+inline bool RaySegmentDistance(const EdgeRay& ray, const EdgeCoef& e, float& t);
 
 // One edge of a chain against the best crossing so far: a closer crossing replaces it and lowers
 // ray.maxT; of two at the same distance (a shared corner) the lower edge wins, whatever order a
 // search meets them in. maxT stays one step above the best distance, so a crossing whose exact
 // distance lies a little beyond the best but rounds to it still takes part in the tie.
-inline void KeepCloserEdge(Ray2& ray, Vec2 a, const EdgeCoef& e, uint32_t edge, std::optional<EdgeHit>& best);
+inline void KeepCloserEdge(EdgeRay& ray, const EdgeCoef& e, uint32_t edge, std::optional<EdgeHit>& best);
 
 // True when p lies inside or on the disc.
 bool CircleContains(Vec2 center, float radius, Vec2 p);
@@ -131,23 +141,23 @@ inline std::optional<ShapeHit> RaySegment(const Ray2& ray, Vec2 a, Vec2 b) {
     return ShapeHit{float(t), n};
 }
 
-inline bool RaySegmentDistance(const Ray2& ray, Vec2 a, const EdgeCoef& e, float& t) {
-    // RaySegment's steps in its order, so that every rounding is the same.
-    const double dx = ray.dir.x, dy = ray.dir.y;
-    const double denom = dx * e.ey - dy * e.ex;
+inline bool RaySegmentDistance(const EdgeRay& ray, const EdgeCoef& e, float& t) {
+    // RaySegment's steps in its order, so that every rounding is the same (a float operand
+    // widens to the very double the ray and the edge hold).
+    const double denom = ray.dx * e.ey - ray.dy * e.ex;
     if (std::fabs(denom) <= e.parallel) return false;
-    const double px = double(a.x) - ray.origin.x, py = double(a.y) - ray.origin.y;
+    const double px = e.ax - ray.ox, py = e.ay - ray.oy;
     const double tt = (px * e.ey - py * e.ex) / denom;
-    const double u = (px * dy - py * dx) / denom;
+    const double u = (px * ray.dy - py * ray.dx) / denom;
     constexpr double kEndSlack = 1e-6;
     if (tt < 0 || tt > ray.maxT || u < -kEndSlack || u > 1 + kEndSlack) return false;
     t = float(tt);
     return true;
 }
 
-inline void KeepCloserEdge(Ray2& ray, Vec2 a, const EdgeCoef& e, uint32_t edge, std::optional<EdgeHit>& best) {
+inline void KeepCloserEdge(EdgeRay& ray, const EdgeCoef& e, uint32_t edge, std::optional<EdgeHit>& best) {
     float t = 0;
-    if (RaySegmentDistance(ray, a, e, t) && (!best || t < best->t || (t == best->t && edge < best->edge))) {
+    if (RaySegmentDistance(ray, e, t) && (!best || t < best->t || (t == best->t && edge < best->edge))) {
         best = EdgeHit{t, edge};
         // The next float above a non-negative distance (0 and -0 step to the least positive one).
         ray.maxT = t > 0 ? std::bit_cast<float>(std::bit_cast<uint32_t>(t) + 1u) : std::numeric_limits<float>::denorm_min();

@@ -191,10 +191,18 @@ TEST(Chain, EveryCastRouteFindsTheSameEdgeAsEveryEdgeSearch) {
     }
     std::vector<Vec2> clockwise = RoundOutline(500, 0.9, 0.9, {-0.2f, 0.4f});
     std::reverse(clockwise.begin(), clockwise.end());
+    // A rectangle turned and moved as the glass pieces place theirs, and a clockwise octagon:
+    // short chains whose last edge wraps past a group of four points.
+    std::vector<Vec2> box;
+    for (Vec2 p : {Vec2{-0.6f, -0.25f}, Vec2{0.6f, -0.25f}, Vec2{0.6f, 0.25f}, Vec2{-0.6f, 0.25f}})
+        box.push_back(Vec2{p.x * 0.8660254f - p.y * 0.5f, p.x * 0.5f + p.y * 0.8660254f} + Vec2{2.5f, -1.25f});
+    std::vector<Vec2> octagon = RoundOutline(8, 0.7, 0.7, {-0.3f, 0.1f}, 0.1);
+    std::reverse(octagon.begin(), octagon.end());
     struct Case {
         const char* name;
         std::vector<Vec2> points;
-        bool ring;  // cast through the angular index
+        bool ring;          // cast through the angular index
+        bool closed = true; // the chain wraps from its last point to its first
     } cases[] = {
         {"thousand-point circle", RoundOutline(999, 0.5, 0.5, {}, 3.14159265358979 / 2), true},
         {"circle off the origin", RoundOutline(1000, 1.7, 1.7, {3.25f, -1.5f}, 0.3), true},
@@ -205,10 +213,17 @@ TEST(Chain, EveryCastRouteFindsTheSameEdgeAsEveryEdgeSearch) {
         {"triangle", {{0, 0.57735026f}, {-0.5f, -0.28867513f}, {0.5f, -0.28867513f}}, false},
         {"wobbly outline", wobbly, false},
         {"thick 12-gon", RoundOutline(12, 1, 1, {}), false},
+        {"square along the axes", {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}}, false},
+        {"turned rectangle", box, false},
+        {"clockwise octagon", octagon, false},
+        {"seven-sided outline", RoundOutline(7, 1.1, 0.8, {0.2f, -0.4f}, 0.5), false},
+        {"open run of five edges", {{-1, 0}, {-0.5f, 0.6f}, {0, 0}, {0.5f, 0.6f}, {1, 0}, {1.2f, -0.7f}}, false, false},
+        {"open run of eight edges", RoundOutline(9, 1, 1, {0.4f, 0.4f}, 0.3), false, false},
+        {"single edge", {{-0.5f, -0.2f}, {0.4f, 0.3f}}, false, false},
     };
     for (const Case& c : cases) {
         SegmentTree tree;
-        tree.Build(c.points, true);
+        tree.Build(c.points, c.closed);
         EXPECT_EQ(tree.IsRing(), c.ring) << c.name;
         // The outline's centre and size, for rays aimed at it.
         Vec2 lo = c.points[0], hi = c.points[0];
@@ -231,7 +246,8 @@ TEST(Chain, EveryCastRouteFindsTheSameEdgeAsEveryEdgeSearch) {
             const Vec2 toward = along(a), side{-toward.y, toward.x};
             rays.push_back({mid + toward * r - side * size, side, 3 * size});
         }
-        for (size_t k = 0; k < c.points.size(); k += 7) {  // at vertices, along edges, from points
+        const size_t step = c.points.size() > 50 ? 7 : 1;
+        for (size_t k = 0; k < c.points.size(); k += step) {  // at vertices, along edges, from points
             const Vec2 v = c.points[k], w = c.points[(k + 1) % c.points.size()];
             const Vec2 out = (v - mid).Normalized();
             rays.push_back({v + out * size, -out, 3 * size});
@@ -240,11 +256,26 @@ TEST(Chain, EveryCastRouteFindsTheSameEdgeAsEveryEdgeSearch) {
             rays.push_back({v - e * size, e, 3 * size});
             rays.push_back({v, along(turn(rng)), 3 * size});
             rays.push_back({(v + w) * 0.5f, -out, 0.5f * size});  // short: may end before the far side
+            // A hair off the edge either way, as a beam leaves a surface it met; and from far off.
+            const Vec2 leave = along(turn(rng));
+            rays.push_back({(v + w) * 0.5f + leave * (1e-3f * size), leave, 3 * size});
+            rays.push_back({(v + w) * 0.5f - leave * (1e-3f * size), leave, 3 * size});
+            rays.push_back({v + out * (60 * size) + e * (0.01f * size * unit(rng)), -out, 100 * size});
+            // From on the edge itself (rounded to floats, so a hair to either side of its line).
+            for (int j = 0; j < 4; ++j) {
+                const double f = 0.5 + 0.5 * unit(rng);
+                const Vec2 on{float(v.x + f * (double(w.x) - v.x)), float(v.y + f * (double(w.y) - v.y))};
+                rays.push_back({on, along(turn(rng)), 3 * size});
+            }
         }
+        // Casts in a scaled piece's own space: a direction that is not unit, t in its parameter.
+        for (size_t i = 0, n = rays.size(); i < n; i += 5)
+            for (float scale : {0.37f, 2.9f})
+                rays.push_back({rays[i].origin, rays[i].dir * scale, rays[i].maxT / scale});
         int hits = 0;
         for (size_t i = 0; i < rays.size(); ++i) {
             const Ray2& ray = rays[i];
-            auto expected = EveryEdge(c.points, true, ray);
+            auto expected = EveryEdge(c.points, c.closed, ray);
             auto got = tree.Cast(ray);
             ASSERT_EQ(got.has_value(), expected.has_value()) << c.name << " ray " << i;
             if (!got) continue;
