@@ -32,9 +32,8 @@ constexpr double kRangePad = 1e-3;
 // ---------------------------------------------------------------------------------------------
 
 uint32_t RingIndex::BinOf(double q) const {
-    const uint32_t bins = uint32_t(binStart_.size() - 1);
-    const double b = q * double(bins) / 4;
-    return b <= 0 ? 0 : b >= double(bins - 1) ? bins - 1 : uint32_t(b);
+    const double b = q * binScale_;  // bins / 4 is exact: the same as q * bins / 4
+    return b <= 0 ? 0 : b >= lastBinAt_ ? lastBin_ : uint32_t(b);
 }
 
 bool RingIndex::Build(std::span<const Vec2> points, uint32_t edges) {
@@ -75,6 +74,9 @@ bool RingIndex::Build(std::span<const Vec2> points, uint32_t edges) {
     // meet (counted first, then filled).
     const uint32_t bins = std::bit_ceil(2 * edges);
     binStart_.assign(size_t(bins) + 1, 0);
+    binScale_ = double(bins) / 4;
+    lastBin_ = bins - 1;
+    lastBinAt_ = double(lastBin_);
     auto binsOf = [&](uint32_t e, uint32_t& first, uint32_t& last) {
         const double ax = points[e].x - cx, ay = points[e].y - cy;
         const double ex = points[e + 1].x - cx - ax, ey = points[e + 1].y - cy - ay;
@@ -108,11 +110,32 @@ bool RingIndex::Build(std::span<const Vec2> points, uint32_t edges) {
 // Cast
 // ---------------------------------------------------------------------------------------------
 
+// Inlined into Cast: it runs once or twice per cast.
+[[gnu::always_inline]] inline void RingIndex::CastArc(EdgeRay& ray, std::span<const EdgeCoef> coef, double t0, double t1,
+                                                      std::optional<EdgeHit>& best) const {
+    if (!(t0 <= t1)) return;
+    const double ox = ray.ox - cx_, oy = ray.oy - cy_;
+    const double px = ox + t0 * ray.dx, py = oy + t0 * ray.dy;
+    const double qx = ox + t1 * ray.dx, qy = oy + t1 * ray.dy;
+    // The run subtends less than half a turn: its angles lie counter-clockwise from q0 to q1.
+    double q0 = PseudoAngle(px, py), q1 = PseudoAngle(qx, qy);
+    if (px * qy - py * qx < 0) std::swap(q0, q1);
+    const uint32_t last = BinOf(Wrap(q1 + kAnglePad));
+    for (uint32_t bin = BinOf(Wrap(q0 - kAnglePad));; bin = (bin + 1) & lastBin_) {
+        for (uint32_t i = binStart_[bin], end = binStart_[bin + 1]; i < end; ++i) {
+            const uint32_t e = binEdges_[i];
+            KeepCloserEdge(ray, coef[e], e, best);
+        }
+        if (bin == last) break;
+    }
+}
+
 std::optional<EdgeHit> RingIndex::Cast(const Ray2& ray, std::span<const EdgeCoef> coef) const {
     std::optional<EdgeHit> best;
     if (!Ready()) return best;
-    const double sx = double(ray.origin.x) - cx_, sy = double(ray.origin.y) - cy_;
-    const double dx = ray.dir.x, dy = ray.dir.y;
+    EdgeRay r(ray);  // maxT falls to the best crossing so far
+    const double sx = r.ox - cx_, sy = r.oy - cy_;
+    const double dx = r.dx, dy = r.dy;
     const double a = dx * dx + dy * dy;
     if (!(a > 0)) return best;
     // |origin + t dir - centre|^2 = R^2 at t = (-b +- sqrt(a R^2 - x^2)) / a, where x is the
@@ -121,41 +144,25 @@ std::optional<EdgeHit> RingIndex::Cast(const Ray2& ray, std::span<const EdgeCoef
     const double x = sx * dy - sy * dx;
     const double outerDisc = a * outer2_ - x * x;
     if (outerDisc < 0) return best;  // the ray's line passes outside the ring
-    const double slack = kRangePad * (std::sqrt(sx * sx + sy * sy) + outer_) / std::sqrt(a);
+    // The range's slack, kRangePad (|s| + outer) / |d|, taken a little larger without roots:
+    // |s| <= |sx| + |sy|, and 1 / |d| = sqrt(1 / a) <= (1 + 1 / a) / 2. Multiplying by 1 / a
+    // instead of dividing rounds once more, far below the radii's padding.
+    const double ia = 1 / a;
+    const double slack = kRangePad * (std::fabs(sx) + std::fabs(sy) + outer_) * (0.5 + 0.5 * ia);
     const double lo = -slack, hi = double(ray.maxT) * (1 + kRangePad) + slack;
     const double so = std::sqrt(outerDisc);
-    const double out0 = (-b - so) / a, out1 = (-b + so) / a;
-    EdgeRay r(ray);  // maxT falls to the best crossing so far
+    const double out0 = (-b - so) * ia, out1 = (-b + so) * ia;
     const double innerDisc = a * inner2_ - x * x;
     if (innerDisc <= 0) {  // one run: the line stays within the ring
         CastArc(r, coef, std::max(out0, lo), std::min(out1, hi), best);
         return best;
     }
     const double si = std::sqrt(innerDisc);
-    const double in0 = (-b - si) / a, in1 = (-b + si) / a;
+    const double in0 = (-b - si) * ia, in1 = (-b + si) * ia;
     CastArc(r, coef, std::max(out0, lo), std::min(in0, hi), best);
     // The far run lies beyond every crossing of the near one.
     if (!best || double(best->t) >= in1 - slack) CastArc(r, coef, std::max(in1, lo), std::min(out1, hi), best);
     return best;
-}
-
-void RingIndex::CastArc(EdgeRay& ray, std::span<const EdgeCoef> coef, double t0, double t1, std::optional<EdgeHit>& best) const {
-    if (!(t0 <= t1)) return;
-    const double ox = ray.ox - cx_, oy = ray.oy - cy_;
-    const double px = ox + t0 * ray.dx, py = oy + t0 * ray.dy;
-    const double qx = ox + t1 * ray.dx, qy = oy + t1 * ray.dy;
-    // The run subtends less than half a turn: its angles lie counter-clockwise from q0 to q1.
-    double q0 = PseudoAngle(px, py), q1 = PseudoAngle(qx, qy);
-    if (px * qy - py * qx < 0) std::swap(q0, q1);
-    const uint32_t mask = uint32_t(binStart_.size() - 2);
-    const uint32_t last = BinOf(Wrap(q1 + kAnglePad));
-    for (uint32_t bin = BinOf(Wrap(q0 - kAnglePad));; bin = (bin + 1) & mask) {
-        for (uint32_t i = binStart_[bin]; i < binStart_[bin + 1]; ++i) {
-            const uint32_t e = binEdges_[i];
-            KeepCloserEdge(ray, coef[e], e, best);
-        }
-        if (bin == last) break;
-    }
 }
 
 } // namespace engine
