@@ -398,10 +398,14 @@ void LightSource::Interact(Glass& g, Vec3 h, Vec2 nrm, Vec2 dir, int n, float in
         refract = beam != g.ReflectedColor;
         reflect = beam == g.ReflectedColor;
     }
+    // Every branch starts at depth n + 1 with the default epsilon: one past the depth bound, or
+    // weaker than the cutoff, Cast would end at once, so such a branch is neither set up nor cast.
+    if (n + 1 >= maxDepth_) return;
     // The reflected branch leaves along nrm turned by -theta_i.
-    const Vec2 reflectedDir = Normalized(BeamOptics::ReflectedDirection(nrm, dir));
+    auto reflectedDir = [&] { return Normalized(BeamOptics::ReflectedDirection(nrm, dir)); };
     if (reflect && !refract) {
-        Cast(h, reflectedDir, defaultEpsilon, n + 1, intensity * MirrorIntensityMul, inAir, n1, impacts, false, nullptr);
+        const float kept = intensity * MirrorIntensityMul;
+        if (Continues(kept)) Cast(h, reflectedDir(), defaultEpsilon, n + 1, kept, inAir, n1, impacts, false, nullptr);
         return;
     }
 
@@ -417,15 +421,17 @@ void LightSource::Interact(Glass& g, Vec3 h, Vec2 nrm, Vec2 dir, int n, float in
     }
     const BeamOptics::Refraction ref = BeamOptics::RefractionOf(inc, n1, n2);
     const bool tir = BeamOptics::IsTotalInternalReflection(inc, n1, n2);
-    const float R = BeamOptics::ReflectionCoefficient(n1, n2, inc, ref, tir, exiting ? 0.0f : g.Reflectivity, UseFrensel);
     if (tir) {
-        Cast(h, reflectedDir, defaultEpsilon, n + 1, intensity, inAir, n1, impacts, false, nullptr);
+        if (Continues(intensity)) Cast(h, reflectedDir(), defaultEpsilon, n + 1, intensity, inAir, n1, impacts, false, nullptr);
         return;
     }
+    const float R = BeamOptics::ReflectionCoefficient(n1, n2, inc, ref, false, exiting ? 0.0f : g.Reflectivity, UseFrensel);
     const float k = g.LerpToOriginalIntensity;
     const float reflected = BeamOptics::Lerp(R, 1, k) * intensity;
     const float refracted = BeamOptics::Lerp(1 - R, 1, k) * intensity;
-    if (reflect || exiting) Cast(h, reflectedDir, defaultEpsilon, n + 1, reflected, inAir, n1, impacts, false, nullptr);
+    if ((reflect || exiting) && Continues(reflected))
+        Cast(h, reflectedDir(), defaultEpsilon, n + 1, reflected, inAir, n1, impacts, false, nullptr);
+    if (!Continues(refracted)) return;
     // The refracted branch's list: g taken out when leaving it, else added; a run of its own at
     // the buffer's end, given back when the branch is done.
     const ImpactList inside{uint32_t(impacts_.size()), 0};

@@ -205,6 +205,8 @@ private:
     void BeginTrace();
     void Cast(engine::Vec3 start3d, engine::Vec2 dir, float epsilon, int n, float intensity, bool inAir, float n1,
               ImpactList impacts, bool allowZeroDistanceCastHit, Glass* ignoredGlass);
+    // A branch of this intensity is traced at all (Cast ends one below the cutoff at once).
+    bool Continues(float intensity) const { return !(intensity < cutoff_); }
     void Interact(Glass& g, engine::Vec3 h, engine::Vec2 nrm, engine::Vec2 dir, int n, float intensity, bool inAir,
                   float n1, ImpactList impacts);
     void Draw(engine::Vec3 from, engine::Vec3 to, bool inAir, float intensity, bool starsGathered);
