@@ -72,7 +72,7 @@ float Glass::GetRefractionIndexForColor(engine::Color color) const {
 
 bool Glass::HitByLight(const LightSource& source, float intensity, engine::Vec2 /*direction*/) {
     if (!active_) return lc_ ? lc_->HitByLight(source, intensity) : false;
-    if (!IsMirror) colors_.push_back({source.Color, intensity});
+    RecordBeam(source.Color, intensity);
     return true;
 }
 

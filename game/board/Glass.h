@@ -74,6 +74,10 @@ public:
     // A beam reached the glass: inactive glass forwards to its collector, active clear glass
     // records it; true when the glass took part.
     bool HitByLight(const LightSource& source, float intensity, engine::Vec2 direction);
+    // What HitByLight does for active glass, inline for the tracer: clear glass records the beam.
+    void RecordBeam(const engine::Color& color, float intensity) {
+        if (!IsMirror) colors_.push_back({color, intensity});
+    }
     // Empties the beam record (once per traced frame, before the first source traces).
     void ClearColors() { colors_.clear(); }
     // Recolours: the reflected colour of a semi-reflective glass, else the filter colour.

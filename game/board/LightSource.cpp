@@ -373,7 +373,12 @@ void LightSource::Cast(Vec3 start3d, Vec2 dir, float epsilon, int n, float inten
     Draw(start3d, At(h, z), inAir, intensity, starsGathered);
     if (wallTag) return;
     if (!g) return;
-    bool took = g->HitByLight(*this, intensity, -dir);
+    // Active glass: HitByLight's part inline. Else the glass's collector takes the beam, and the
+    // glass acts on it should that have turned it active.
+    const bool wasActive = g->Active();
+    bool took = true;
+    if (wasActive) g->RecordBeam(Color, intensity);
+    else took = g->HitByLight(*this, intensity, -dir);
     if (g->Active()) {
         Interact(*g, At(h, z), hit.normal, dir, n, intensity, inAir, n1, impacts);
         return;
@@ -478,7 +483,8 @@ void LightSource::Draw(Vec3 from, Vec3 to, bool inAir, float intensity, bool sta
             for (const engine::RaycastHit2D& s : starHits_) light(s);
         }
     }
-    LineObj& line = ShowLines ? Lines2::Append() : lastLine_;
+    // A few stores, then one copy into the frame's list.
+    LineObj& line = lastLine_;
     line.from = from;
     line.to = to;
     line.color = Color;
@@ -487,7 +493,7 @@ void LightSource::Draw(Vec3 from, Vec3 to, bool inAir, float intensity, bool sta
     line.InAir = inAir;
     line.source = this;
     line.colorId = static_cast<int>(ColorID);
-    if (&line != &lastLine_) lastLine_ = line;
+    if (ShowLines) Lines2::Add(line);
 }
 
 } // namespace Solvane

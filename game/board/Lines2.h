@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -50,14 +51,17 @@ class Lines2 {
 public:
     // True for the first caller in a frame; that call starts a new list.
     static bool FirstInFrame(int64_t frame);
-    // Appends a segment to the frame's list.
-    static void Add(const LineObj& line);
-    // Appends a segment to the frame's list and returns it in place (the tracer fills it there).
-    static LineObj& Append();
+    // Appends a segment to the frame's list (inline: the tracer records every segment here).
+    static void Add(const LineObj& line) { lines_.push_back(line); }
     // The segments of the last traced frame, in trace order.
-    static const std::vector<LineObj>& Lines();
+    static const std::vector<LineObj>& Lines() { return lines_; }
     // Forgets the list and the frame (a new level).
     static void Reset();
+
+private:
+    // Constant-initialised (no guard on each use); a first frame number no caller passes.
+    static inline int64_t frame_ = std::numeric_limits<int64_t>::min();
+    static inline std::vector<LineObj> lines_;
 };
 
 } // namespace Solvane
