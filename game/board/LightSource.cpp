@@ -58,8 +58,11 @@ void LightSource::ResetDirty() {
 
 // Sorted lists: an object's first strike in a trace gets the spark rule, its first strike since
 // it was last dark the contact notice.
-void LightSource::Struck(HitTarget& target, Vec2 h, Vec2 nrm, float intensity) {
-    if (target.struckIn == trace_) return;
+inline void LightSource::Struck(HitTarget& target, Vec2 h, Vec2 nrm, float intensity) {
+    if (target.struckIn != trace_) StruckFirst(target, h, nrm, intensity);
+}
+
+void LightSource::StruckFirst(HitTarget& target, Vec2 h, Vec2 nrm, float intensity) {
     target.struckIn = trace_;
     // Copied: the spark rule may make an object, which empties the target table.
     engine::SceneObject& obj = *target.object;
@@ -131,23 +134,25 @@ void LightSource::Trace() {
 
 void LightSource::OriginRay(const engine::Transform& t, Vec3& start, Vec2& dir) {
     // The world position and up direction depend on the chain's local poses alone; a source
-    // that has not moved finds them the same to the bit and skips the chain's matrix work.
-    OriginPose::Level now[OriginPose::kLevels];
+    // that has not moved finds them the same to the bit and skips the chain's matrix work. Each
+    // level is compared with the last trace's as it is read, and stored over it.
+    OriginPose& memo = originPose_;
+    bool same = memo.count > 0;
     int count = 0;
     for (const engine::Transform* level = &t; level; level = level->Parent()) {
         if (count == OriginPose::kLevels) {
             count = -1;
             break;
         }
-        OriginPose::Level& l = now[count++];
-        l.transform = level;
         const Vec3 p = level->LocalPosition(), sc = level->LocalScale();
         const engine::Quat q = level->LocalRotation();
         const float pose[10] = {p.x, p.y, p.z, q.x, q.y, q.z, q.w, sc.x, sc.y, sc.z};
+        OriginPose::Level& l = memo.levels[count++];
+        if (same && (count > memo.count || l.transform != level || std::memcmp(l.pose, pose, sizeof pose) != 0)) same = false;
+        l.transform = level;
         std::memcpy(l.pose, pose, sizeof pose);
     }
-    OriginPose& memo = originPose_;
-    if (count > 0 && count == memo.count && std::memcmp(now, memo.levels, sizeof(OriginPose::Level) * size_t(count)) == 0) {
+    if (same && count == memo.count) {
         start = memo.start;
         dir = memo.dir;
         return;
@@ -156,7 +161,6 @@ void LightSource::OriginRay(const engine::Transform& t, Vec3& start, Vec2& dir) 
     start = t.Position();
     dir = Normalized({up.x, up.y});
     memo.count = count;
-    if (count > 0) std::memcpy(memo.levels, now, sizeof(OriginPose::Level) * size_t(count));
     memo.start = start;
     memo.dir = dir;
 }
@@ -178,6 +182,29 @@ uint32_t LightSource::CastMask() const {
     return mask;
 }
 
+void LightSource::SharedMasks(int color) {
+    // Sources of one colour share their masks: the names are read once per layer table, not per source.
+    struct Masks {
+        uint32_t version = ~0u;
+        int color = 0;
+        bool passThrough = false;
+        uint32_t cast = 0, star = 0;
+    };
+    static Masks known[Colors::kPalletSize + 3];
+    Masks* slot = nullptr;
+    for (Masks& m : known)
+        if (m.version == engine::Layers::Version() && m.color == color && m.passThrough == PassThroughWrongOrb) {
+            slot = &m;
+            break;
+        }
+    if (!slot) {
+        slot = &known[size_t(std::clamp(color + 3, 0, int(std::size(known)) - 1))];
+        *slot = {engine::Layers::Version(), color, PassThroughWrongOrb, CastMask(), engine::LayerMask("Star")};
+    }
+    castMask_ = slot->cast;
+    starMask_ = slot->star;
+}
+
 void LightSource::BeginTrace() {
     // Read once: nothing a trace calls changes the settings, the layers or which stars exist.
     inTrace_ = true;
@@ -186,15 +213,19 @@ void LightSource::BeginTrace() {
     holes_ = &BlackHole::AllIncludingInactive();
     const int color = static_cast<int>(ColorID);
     if (masksVersion_ != engine::Layers::Version() || masksColor_ != color || masksPassThrough_ != PassThroughWrongOrb) {
-        castMask_ = CastMask();
-        starMask_ = engine::LayerMask("Star");
+        SharedMasks(color);
         masksVersion_ = engine::Layers::Version();
         masksColor_ = color;
         masksPassThrough_ = PassThroughWrongOrb;
     }
+    castFilter_ = engine::QueryFilter{.mask = castMask_};
     starsPresent_ = world_->AnyEnabledOn(starMask_);
     maxDepth_ = MaxDepth();
-    lambda_ = BeamOptics::WavelengthMicrons(Color);
+    // The wavelength of the colour's exact bits, as last computed.
+    if (std::memcmp(&lambdaColor_, &Color, sizeof Color) != 0) {
+        lambda_ = BeamOptics::WavelengthMicrons(Color);
+        lambdaColor_ = Color;
+    }
     cutoff_ = std::max(intensityCutoff, 0.01f);
     impacts_.clear();
 }
@@ -202,12 +233,31 @@ void LightSource::BeginTrace() {
 LightSource::TargetCache LightSource::targets_;
 uint64_t LightSource::traceSerial_ = 0;
 
-LightSource::HitTarget& LightSource::TargetOf(Collider2D& collider, engine::ColliderHandle handle) {
+bool LightSource::TargetsCurrent() const {
+    const TargetCache& cache = targets_;
+    return cache.structure == engine::SceneObject::StructureVersion() && cache.world == world_ &&
+           cache.tags == world_->TagsVersion();
+}
+
+// The common case inline: the collider was looked up before and nothing has changed since.
+inline LightSource::HitTarget& LightSource::TargetOf(Collider2D& collider, engine::ColliderHandle handle) {
+    TargetCache& cache = targets_;
+    if (handle.index < cache.slots.size() && TargetsCurrent()) {
+        const int32_t at = cache.slots[handle.index];
+        if (at >= 0) {
+            HitTarget& known = cache.targets[size_t(at)];
+            if (known.collider == &collider && known.handle == collider.Handle()) return known;
+        }
+    }
+    return LookUpTarget(collider, handle);
+}
+
+// Out of line: the first look-up of a collider (or the first after a change) is rare.
+LightSource::HitTarget& LightSource::LookUpTarget(Collider2D& collider, engine::ColliderHandle handle) {
     TargetCache& cache = targets_;
     const engine::World2D& world = *world_;
     // Anything a look-up read may have changed since: start afresh.
-    if (cache.structure != engine::SceneObject::StructureVersion() || cache.world != &world ||
-        cache.tags != world.TagsVersion()) {
+    if (!TargetsCurrent()) {
         cache.structure = engine::SceneObject::StructureVersion();
         cache.world = &world;
         cache.tags = world.TagsVersion();
@@ -297,8 +347,9 @@ void LightSource::Cast(Vec3 start3d, Vec2 dir, float epsilon, int n, float inten
             return;
         }
         ++casts_;
-        engine::QueryFilter filter;
-        filter.mask = castMask_;
+        // The trace's filter; only the collider left out changes from cast to cast.
+        engine::QueryFilter& filter = castFilter_;
+        filter.ignore = {};
         if (ignoredGlass)
             if (Collider2D* edge = ignoredGlass->EdgeCollider()) filter.ignore = edge->Handle();
         // The ray starts a hair past p (o = p + dir * epsilon); the walk starts at p, so it also
@@ -306,8 +357,7 @@ void LightSource::Cast(Vec3 start3d, Vec2 dir, float epsilon, int n, float inten
         hit = world.RaycastGathering(p, epsilon, dir, engine::kMaxCastDistance, filter, starsPresent_ ? starMask_ : 0u,
                                      starCandidates_);
         starsGathered = starsPresent_;
-        const Vec2 o{p.x + dir.x * epsilon, p.y + dir.y * epsilon};
-        if (BlackHole* hole = holes_->empty() ? nullptr : BlackHole::NearestTo(o)) {
+        if (BlackHole* hole = holes_->empty() ? nullptr : BlackHole::NearestTo({p.x + dir.x * epsilon, p.y + dir.y * epsilon})) {
             bool nearHit = hit && std::hypot(hit.point.x - p.x, hit.point.y - p.y) <= 2 * hole->DirStep;
             if (n != max - 1 && !nearHit) {
                 std::optional<Vec2> q = BlackHole::GetNewPos(p, dir);

@@ -203,6 +203,8 @@ private:
     int MaxDepth() const;
     uint32_t CastMask() const;
     void BeginTrace();
+    // castMask_ and starMask_ for this colour and pass-through rule.
+    void SharedMasks(int color);
     void Cast(engine::Vec3 start3d, engine::Vec2 dir, float epsilon, int n, float intensity, bool inAir, float n1,
               ImpactList impacts, bool allowZeroDistanceCastHit, Glass* ignoredGlass);
     // A branch of this intensity is traced at all (Cast ends one below the cutoff at once).
@@ -211,11 +213,15 @@ private:
                   float n1, ImpactList impacts);
     void Draw(engine::Vec3 from, engine::Vec3 to, bool inAir, float intensity, bool starsGathered);
     HitTarget& TargetOf(Collider2D& collider, engine::ColliderHandle handle);
+    HitTarget& LookUpTarget(Collider2D& collider, engine::ColliderHandle handle);
+    // The shared targets were looked up in this trace's world, with its scene and tags as they are.
+    bool TargetsCurrent() const;
     bool Inside(ImpactList list, const Glass* g) const;
     void AddCollector(LightCollector* c);
     // Records a struck object: the spark rule for this trace, the contact haptic once per lighting.
     // A target this trace struck already is in both lists: nothing to look up.
     void Struck(HitTarget& target, engine::Vec2 h, engine::Vec2 nrm, float intensity);
+    void StruckFirst(HitTarget& target, engine::Vec2 h, engine::Vec2 nrm, float intensity);
     void SparkRule(engine::SceneObject& obj, engine::Vec2 h, engine::Vec2 nrm, float intensity);
     // Objects that left the perpetual set lose their sparks.
     void DarkenUnlit();
@@ -243,6 +249,8 @@ private:
     int maxDepth_ = 0;                                      // the depth bound
     float cutoff_ = 0;                                      // the intensity floor
     double lambda_ = 0;                                     // the beam colour's wavelength (micrometres)
+    engine::Color lambdaColor_{-1, -1, -1, -1};             // the colour lambda_ was computed for
+    engine::QueryFilter castFilter_;                        // the beam's layers; the glass a cast leaves out
     std::vector<Glass*> impacts_;                           // the branches' glass lists
     std::vector<engine::RaycastHit2D> starHits_;            // stars crossed by one segment
     std::vector<engine::ColliderHandle> starCandidates_;    // stars whose box a cast's walk reached

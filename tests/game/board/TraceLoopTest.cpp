@@ -101,6 +101,71 @@ TEST_F(TraceLoopTest, RecolouringBetweenTracesChangesWhatTheBeamSees) {
     EXPECT_EQ(Lines()[0].colorId, 3);
 }
 
+// Sources share their layer masks by colour and pass-through rule: three sources in one frame,
+// each over its own column of a green pass-through orb and a red orb behind it. A red beam
+// passes the green orb unless its source sees every orb; a green beam stops on it.
+TEST_F(TraceLoopTest, SourcesOfOtherColoursAndRulesKeepTheirOwnMasks) {
+    std::vector<Piece> board;
+    for (int column = 0; column < 3; ++column) {
+        const float x = 2.0f * float(column);
+        board.push_back({"light_source", x, 0, 0, 0, 0, column == 1 ? 3 : 0});
+        board.push_back({"orb", x, 3, 0, 0, 0, 3});
+        board.push_back({"orb", x, 6, 0, 0, 0, 0});
+    }
+    auto pieces = Build(board);
+    LightSource* sources[3];
+    for (int column = 0; column < 3; ++column) {
+        sources[column] = pieces[size_t(3 * column)]->GetComponent<LightSource>();
+        auto* green = pieces[size_t(3 * column + 1)]->GetComponent<LightCollector>();
+        green->WrongColorPassThrough = true;
+        green->ApplyColorId(ColorID::Green);
+    }
+    auto ends = [&] {
+        std::vector<float> y;
+        for (LightSource* s : sources)
+            for (const LineObj& l : Lines())
+                if (l.source == s) y.push_back(l.to.y);
+        return y;
+    };
+    struct Case {
+        const char* name;
+        bool firstPassesWrongOrbs;
+        std::vector<float> ends;  // of the red, green and red source's one segment
+    };
+    const Case cases[] = {
+        {"both red sources pass other colours", true, {5.5f, 2.5f, 5.5f}},
+        {"the first red source sees every orb", false, {2.5f, 2.5f, 5.5f}},
+        {"and passes them again", true, {5.5f, 2.5f, 5.5f}},
+    };
+    for (const Case& c : cases) {
+        sources[0]->PassThroughWrongOrb = c.firstPassesWrongOrbs;
+        LightSource::SetDirty();
+        Step();
+        const std::vector<float> got = ends();
+        ASSERT_EQ(got.size(), 3u) << c.name;
+        for (size_t i = 0; i < 3; ++i) EXPECT_NEAR(got[i], c.ends[i], 1e-4f) << c.name << ", source " << i;
+    }
+}
+
+// The glass index follows the beam's colour from one trace to the next: recoloured green the
+// beam bends more in the rectangle, and red again it leaves exactly where it first did.
+TEST_F(TraceLoopTest, RecolouringBetweenTracesChangesTheGlassIndex) {
+    auto pieces = Build({{"light_source", -2, -1, -60, 0, 0, 0}, {"glass_rectangle", 0, 0, 0}});
+    LightSource* source = pieces[0]->GetComponent<LightSource>();
+    auto exitY = [&](ColorID colour) {
+        source->ApplyColorId(colour);
+        LightSource::SetDirty();
+        Step();
+        EXPECT_EQ(Lines().size(), 3u);
+        return Lines().size() > 1 ? Lines()[1].to.y : 0.0f;
+    };
+    const float red = exitY(ColorID::Red);
+    const float green = exitY(ColorID::Green);
+    EXPECT_LT(green, red - 1e-4f);  // green bends more
+    EXPECT_EQ(exitY(ColorID::Red), red);
+    EXPECT_EQ(exitY(ColorID::Green), green);
+}
+
 TEST_F(TraceLoopTest, ContactOnlyWhenAnObjectIsNewlyLit) {
     auto pieces = Build({{"light_source", 0, 0, 0, 0, 0, 0}, {"orb", 0, 3, 0, 0, 0, 0}, {"wall", 0, 1.5f, 0}});
     engine::SceneObject* wall = pieces[2];
@@ -219,6 +284,10 @@ TEST_F(TraceLoopTest, ABeamStartsWhereItsSourceIsNowAfterAnyMoveAlongItsChain) {
     LightSource* source = pieces[0]->GetComponent<LightSource>();
     engine::Transform& own = pieces[0]->GetTransform();
     engine::Transform& parent = root_->GetTransform();
+    // A holder on the board, five to the right: the chain grows by a level, then loses one.
+    engine::SceneObject& holder = engine::SceneObject::Create("Holder");
+    holder.GetTransform().SetLocalPosition({5, 0, 0});
+    ASSERT_TRUE(holder.SetParent(root_, false));
     struct Case {
         const char* name;
         std::function<void()> move;
@@ -239,6 +308,9 @@ TEST_F(TraceLoopTest, ABeamStartsWhereItsSourceIsNowAfterAnyMoveAlongItsChain) {
              parent.SetLocalPosition({0, 0, 0});
              parent.SetLocalRotation(engine::Quat::Identity());
          }, 0, 0, 0, 100},
+        {"the source put on the holder", [&] { EXPECT_TRUE(pieces[0]->SetParent(&holder, false)); }, 5, 0, 5, 100},
+        {"the board moved up", [&] { parent.SetLocalPosition({0, 1, 0}); }, 5, 1, 5, 101},
+        {"the holder taken off the board", [&] { EXPECT_TRUE(holder.SetParent(nullptr, false)); }, 5, 0, 5, 100},
     };
     int64_t frame = 4000;
     for (const Case& c : cases) {
