@@ -335,37 +335,36 @@ void LightSource::Cast(Vec3 start3d, Vec2 dir, float epsilon, int n, float inten
     const Vec2 p{start3d.x, start3d.y};
     const float z = start3d.z;
 
-    engine::World2D& world = *world_;
-    engine::RaycastHit2D hit;
-    bool starsGathered = false;  // the cast's walk listed the stars a segment ending at its hit crosses
-    if (DoRaycasts) {
-        if (casts_ >= kCastBudget) {
-            if (!budgetReached_)
-                engine::Log::Warning(fmt::format("Light source '{}' reached its budget of {} casts in one trace",
-                                                 Owner().Name(), kCastBudget));
-            budgetReached_ = true;
+    if (!DoRaycasts) {  // one straight segment, as a cast that hits nothing
+        Draw(start3d, At(p + dir * MaxRayDistance, z), inAir, intensity, false);
+        return;
+    }
+    if (casts_ >= kCastBudget) {
+        if (!budgetReached_)
+            engine::Log::Warning(
+                fmt::format("Light source '{}' reached its budget of {} casts in one trace", Owner().Name(), kCastBudget));
+        budgetReached_ = true;
+        return;
+    }
+    ++casts_;
+    // The trace's filter; only the collider left out changes from cast to cast.
+    castFilter_.ignore = {};
+    if (ignoredGlass)
+        if (Collider2D* edge = ignoredGlass->EdgeCollider()) castFilter_.ignore = edge->Handle();
+    // The ray starts a hair past p (o = p + dir * epsilon); the walk starts at p, so it also
+    // lists the stars of a segment from p. The result is made in place.
+    const engine::RaycastHit2D hit = world_->RaycastGathering(p, epsilon, dir, engine::kMaxCastDistance, castFilter_,
+                                                              starsPresent_ ? starMask_ : 0u, starCandidates_);
+    // The cast's walk listed the stars a segment ending at its hit crosses.
+    const bool starsGathered = starsPresent_;
+    if (BlackHole* hole = holes_->empty() ? nullptr : BlackHole::NearestTo({p.x + dir.x * epsilon, p.y + dir.y * epsilon})) {
+        bool nearHit = hit && std::hypot(hit.point.x - p.x, hit.point.y - p.y) <= 2 * hole->DirStep;
+        if (n != max - 1 && !nearHit) {
+            std::optional<Vec2> q = BlackHole::GetNewPos(p, dir);
+            if (!q) return;
+            Draw(start3d, At(*q, z), inAir, intensity, false);
+            Cast(At(*q, z), Normalized(*q - p), epsilon, n + 1, intensity, inAir, n1, impacts, false, nullptr);
             return;
-        }
-        ++casts_;
-        // The trace's filter; only the collider left out changes from cast to cast.
-        engine::QueryFilter& filter = castFilter_;
-        filter.ignore = {};
-        if (ignoredGlass)
-            if (Collider2D* edge = ignoredGlass->EdgeCollider()) filter.ignore = edge->Handle();
-        // The ray starts a hair past p (o = p + dir * epsilon); the walk starts at p, so it also
-        // lists the stars of a segment from p.
-        hit = world.RaycastGathering(p, epsilon, dir, engine::kMaxCastDistance, filter, starsPresent_ ? starMask_ : 0u,
-                                     starCandidates_);
-        starsGathered = starsPresent_;
-        if (BlackHole* hole = holes_->empty() ? nullptr : BlackHole::NearestTo({p.x + dir.x * epsilon, p.y + dir.y * epsilon})) {
-            bool nearHit = hit && std::hypot(hit.point.x - p.x, hit.point.y - p.y) <= 2 * hole->DirStep;
-            if (n != max - 1 && !nearHit) {
-                std::optional<Vec2> q = BlackHole::GetNewPos(p, dir);
-                if (!q) return;
-                Draw(start3d, At(*q, z), inAir, intensity, false);
-                Cast(At(*q, z), Normalized(*q - p), epsilon, n + 1, intensity, inAir, n1, impacts, false, nullptr);
-                return;
-            }
         }
     }
     if (!hit) {
@@ -514,25 +513,26 @@ const LineObj& LightSource::DrawLine(Vec3 from, Vec3 to, bool inAir, float inten
     return lastLine_;
 }
 
-void LightSource::Draw(Vec3 from, Vec3 to, bool inAir, float intensity, bool starsGathered) {
-    // Light the stars the segment crosses, each once: those the cast's walk listed when the
-    // segment ends at its hit, else a query of its own.
-    if (starsPresent_) {
-        engine::World2D& world = *world_;
-        const engine::QueryFilter stars{.mask = starMask_};
-        const Vec2 a{from.x, from.y}, b{to.x, to.y};
-        auto light = [&](const engine::RaycastHit2D& s) {
-            if (Collider2D* c = PhysicsScene::ColliderOf(s))
-                if (LightReceiver* r = TargetOf(*c, s.collider).receiver) r->AddLight(intensity);
-        };
-        if (starsGathered) {
-            for (engine::ColliderHandle star : starCandidates_)
-                if (engine::RaycastHit2D s = world.LinecastOne(star, a, b, stars)) light(s);
-        } else {
-            world.LinecastAll(a, b, stars, starHits_);
-            for (const engine::RaycastHit2D& s : starHits_) light(s);
-        }
+void LightSource::LightStars(Vec2 a, Vec2 b, float intensity, bool starsGathered) {
+    // Each star the segment crosses once: those the cast's walk listed when the segment ends at
+    // its hit, else a query of its own.
+    engine::World2D& world = *world_;
+    const engine::QueryFilter stars{.mask = starMask_};
+    auto light = [&](const engine::RaycastHit2D& s) {
+        if (Collider2D* c = PhysicsScene::ColliderOf(s))
+            if (LightReceiver* r = TargetOf(*c, s.collider).receiver) r->AddLight(intensity);
+    };
+    if (starsGathered) {
+        for (engine::ColliderHandle star : starCandidates_)
+            if (engine::RaycastHit2D s = world.LinecastOne(star, a, b, stars)) light(s);
+    } else {
+        world.LinecastAll(a, b, stars, starHits_);
+        for (const engine::RaycastHit2D& s : starHits_) light(s);
     }
+}
+
+void LightSource::Draw(Vec3 from, Vec3 to, bool inAir, float intensity, bool starsGathered) {
+    if (starsPresent_) LightStars({from.x, from.y}, {to.x, to.y}, intensity, starsGathered);
     // A few stores, then one copy into the frame's list.
     LineObj& line = lastLine_;
     line.from = from;

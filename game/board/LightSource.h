@@ -212,6 +212,8 @@ private:
     void Interact(Glass& g, engine::Vec3 h, engine::Vec2 nrm, engine::Vec2 dir, int n, float intensity, bool inAir,
                   float n1, ImpactList impacts);
     void Draw(engine::Vec3 from, engine::Vec3 to, bool inAir, float intensity, bool starsGathered);
+    // Lights the stars the segment a -> b crosses (out of line: most boards have none).
+    void LightStars(engine::Vec2 a, engine::Vec2 b, float intensity, bool starsGathered);
     HitTarget& TargetOf(Collider2D& collider, engine::ColliderHandle handle);
     HitTarget& LookUpTarget(Collider2D& collider, engine::ColliderHandle handle);
     // The shared targets were looked up in this trace's world, with its scene and tags as they are.

@@ -24,11 +24,14 @@ inline size_t LowerBoundOf(const std::vector<uint64_t>& ids, uint64_t id) {
     return size_t(base - ids.data()) + (*base < id ? 1 : 0);
 }
 
-// Adds id to the sorted list; false when it was there already.
+// Puts id at index `at` of the list, moving the rest up (out of line: most look-ups find the id).
+void InsertIdAt(std::vector<uint64_t>& ids, size_t at, uint64_t id);
+
+// Adds id to the sorted list; false when it was there already. The search is inline.
 inline bool InsertSorted(std::vector<uint64_t>& ids, uint64_t id) {
     const size_t at = LowerBoundOf(ids, id);
     if (at < ids.size() && ids[at] == id) return false;
-    ids.insert(ids.begin() + std::ptrdiff_t(at), id);
+    InsertIdAt(ids, at, id);
     return true;
 }
 
