@@ -38,7 +38,7 @@ void SegmentTree::Build(const std::vector<Vec2>& points, bool closed) {
     nodes_.reserve(2 * (edgeCount_ / kLeafEdges + 1));
     BuildNode(0, edgeCount_, extent * 1e-5f);
     if (nodes_[0].left >= 0) (void)PackNode(0);
-    if (edgeCount_ <= kDirectEdges) BuildShort(closed);
+    if (edgeCount_ <= kDirectEdges) BuildShort();
     if (closed && edgeCount_ > kDirectEdges) (void)ring_.Build(points_, edgeCount_);  // refused: the tree serves
 }
 
@@ -82,24 +82,18 @@ int32_t SegmentTree::PackNode(int32_t node) {
     return at;
 }
 
-void SegmentTree::BuildShort(bool closed) {
+void SegmentTree::BuildShort() {
     short_ = ShortChain{};
-    const uint32_t distinct = closed ? edgeCount_ : edgeCount_ + 1;  // at most kDirectEdges + 1
-    static_assert(kDirectEdges + 1 <= 12, "a short chain's points fit three groups of four");
-    float size = 0;
-    for (uint32_t i = 0; i < 12; ++i) {
-        const Vec2 p = points_[i < distinct ? i : 0];
-        short_.x[i] = p.x;
-        short_.y[i] = p.y;
-        const Vec2 e = i < edgeCount_ ? points_[i + 1] - p : Vec2{};
-        short_.ex[i] = e.x;
-        short_.ey[i] = e.y;
-        size = std::max(size, std::fabs(e.x) + std::fabs(e.y));
+    static_assert(kDirectEdges % 2 == 0, "short chains are tested two edges at a time");
+    for (uint32_t k = 0; k < kDirectEdges; ++k) {
+        const EdgeCoef e = k < edgeCount_ ? coef_[k] : EdgeCoef{0, 0, 0, 0, INFINITY};
+        short_.ax[k] = e.ax;
+        short_.ay[k] = e.ay;
+        short_.ex[k] = e.ex;
+        short_.ey[k] = e.ey;
+        short_.parallel[k] = e.parallel;
     }
-    short_.edgeSize = size * 1.001f;
-    short_.groups = (distinct + 3) / 4;
-    short_.edgeBits = (1u << edgeCount_) - 1;
-    short_.wrap = closed ? 1 : 0;
+    short_.pairs = (edgeCount_ + 1) / 2;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -123,73 +117,47 @@ bool OneSide(const Ray2& ray, float dirSize, Vec2 a, Vec2 b) {
 }
 } // namespace
 
-// A short chain is searched in two steps: one test of every point and edge at once keeps the
-// edges the ray may cross, then the exact test runs on those alone. The first step drops an edge
-//  - when its ends lie clearly on one side of the ray's line. A point's threshold is twice the
-//    margin OneSide gives either edge that point ends (the point's own distance term plus the
-//    largest edge term, doubled, which covers the other end's distance: it differs by at most
-//    the edge), so this drops only edges OneSide drops;
-//  - when the ray moves clearly away from the edge's line: the crossing distance's numerator
-//    (the origin's side of the edge) and denominator (the ray's turn against the edge) have
-//    opposite signs, each far above its float rounding (margins of 1e-5 of its terms' size,
-//    against rounding of a few 1e-7), so the exact test's double values have the same signs
-//    and it refuses the edge for t < 0. The floor on the numerator's margin keeps that
-//    quotient from underflowing to -0.
-// Neither ever drops an edge the exact test takes.
+// Every edge of a short chain takes RaySegmentDistance's exact test at once, against the ray's
+// own bound: the same operations in the same order, two edges to a register, so every t is the
+// same double. The closest of those it takes, ties to the lower edge, is the edge KeepCloserEdge
+// keeps in any order (it takes every edge whose distance rounds to the best float or below).
 std::optional<EdgeHit> SegmentTree::CastEdges(const Ray2& ray) const {
-    const ShortChain& c = short_;
-    const float dirSize = std::fabs(ray.dir.x) + std::fabs(ray.dir.y);
-    const float sideScale = 2e-5f * dirSize;
-    uint32_t pos = 0, neg = 0, behind = 0;
+    const EdgeRay r(ray);
+    uint32_t taken = 0;  // bit k: edge k passes the exact test
+    alignas(16) double t[kDirectEdges];
 #if defined(__SSE2__)
-    const __m128 ox = _mm_set1_ps(ray.origin.x), oy = _mm_set1_ps(ray.origin.y);
-    const __m128 dx = _mm_set1_ps(ray.dir.x), dy = _mm_set1_ps(ray.dir.y);
-    const __m128 size = _mm_set1_ps(c.edgeSize), sideK = _mm_set1_ps(sideScale);
-    const __m128 numK = _mm_set1_ps(1e-5f * c.edgeSize), denM = _mm_set1_ps(1e-5f * dirSize * c.edgeSize);
-    const __m128 floor = _mm_set1_ps(1e-30f), sign = _mm_set1_ps(-0.0f);
-    auto group = [&](uint32_t g) {
-        const __m128 rx = _mm_sub_ps(_mm_load_ps(c.x + 4 * g), ox);
-        const __m128 ry = _mm_sub_ps(_mm_load_ps(c.y + 4 * g), oy);
-        const __m128 ex = _mm_load_ps(c.ex + 4 * g), ey = _mm_load_ps(c.ey + 4 * g);
-        const __m128 l1 = _mm_add_ps(_mm_andnot_ps(sign, rx), _mm_andnot_ps(sign, ry));
-        const __m128 side = _mm_sub_ps(_mm_mul_ps(dx, ry), _mm_mul_ps(dy, rx));
-        const __m128 sideM = _mm_mul_ps(sideK, _mm_add_ps(l1, size));
-        const __m128 num = _mm_sub_ps(_mm_mul_ps(rx, ey), _mm_mul_ps(ry, ex));
-        const __m128 den = _mm_sub_ps(_mm_mul_ps(dx, ey), _mm_mul_ps(dy, ex));
-        const __m128 numM = _mm_max_ps(_mm_mul_ps(l1, numK), floor);
-        const __m128 clear = _mm_and_ps(_mm_cmpgt_ps(_mm_andnot_ps(sign, num), numM), _mm_cmpgt_ps(_mm_andnot_ps(sign, den), denM));
-        const uint32_t shift = 4 * g;
-        pos |= uint32_t(_mm_movemask_ps(_mm_cmpgt_ps(side, sideM))) << shift;
-        neg |= uint32_t(_mm_movemask_ps(_mm_cmplt_ps(side, _mm_xor_ps(sideM, sign)))) << shift;
-        behind |= uint32_t(_mm_movemask_ps(_mm_and_ps(clear, _mm_xor_ps(num, den)))) << shift;
-    };
-    group(0);
-    if (c.groups > 1) {
-        group(1);
-        if (c.groups > 2) group(2);
+    const ShortChain& c = short_;
+    const __m128d ox = _mm_set1_pd(r.ox), oy = _mm_set1_pd(r.oy), dx = _mm_set1_pd(r.dx), dy = _mm_set1_pd(r.dy);
+    const __m128d maxT = _mm_set1_pd(double(r.maxT)), zero = _mm_setzero_pd();
+    const __m128d uLo = _mm_set1_pd(-kEndSlack), uHi = _mm_set1_pd(1 + kEndSlack);
+    const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffff));
+    for (uint32_t p = 0; p < c.pairs; ++p) {
+        const __m128d ex = _mm_load_pd(c.ex + 2 * p), ey = _mm_load_pd(c.ey + 2 * p);
+        const __m128d denom = _mm_sub_pd(_mm_mul_pd(dx, ey), _mm_mul_pd(dy, ex));
+        const __m128d px = _mm_sub_pd(_mm_load_pd(c.ax + 2 * p), ox), py = _mm_sub_pd(_mm_load_pd(c.ay + 2 * p), oy);
+        const __m128d tt = _mm_div_pd(_mm_sub_pd(_mm_mul_pd(px, ey), _mm_mul_pd(py, ex)), denom);
+        const __m128d u = _mm_div_pd(_mm_sub_pd(_mm_mul_pd(px, dy), _mm_mul_pd(py, dx)), denom);
+        // Refused as RaySegmentDistance refuses: a comparison that holds (none holds for a NaN).
+        __m128d miss = _mm_cmple_pd(_mm_and_pd(denom, magnitude), _mm_load_pd(c.parallel + 2 * p));
+        miss = _mm_or_pd(miss, _mm_or_pd(_mm_cmplt_pd(tt, zero), _mm_cmpgt_pd(tt, maxT)));
+        miss = _mm_or_pd(miss, _mm_or_pd(_mm_cmplt_pd(u, uLo), _mm_cmpgt_pd(u, uHi)));
+        taken |= uint32_t(~_mm_movemask_pd(miss) & 3) << (2 * p);
+        _mm_store_pd(t + 2 * p, tt);
     }
 #else
-    const float numK = 1e-5f * c.edgeSize, denM = 1e-5f * dirSize * c.edgeSize;
-    for (uint32_t i = 0; i < 4 * c.groups; ++i) {
-        const float rx = c.x[i] - ray.origin.x, ry = c.y[i] - ray.origin.y;
-        const float l1 = std::fabs(rx) + std::fabs(ry);
-        const float side = ray.dir.x * ry - ray.dir.y * rx;
-        const float sideM = sideScale * (l1 + c.edgeSize);
-        const float num = rx * c.ey[i] - ry * c.ex[i];
-        const float den = ray.dir.x * c.ey[i] - ray.dir.y * c.ex[i];
-        pos |= uint32_t(side > sideM) << i;
-        neg |= uint32_t(side < -sideM) << i;
-        behind |= uint32_t(std::fabs(num) > std::max(l1 * numK, 1e-30f) && std::fabs(den) > denM && (num < 0) != (den < 0)) << i;
+    for (uint32_t k = 0; k < edgeCount_; ++k) {
+        float f = 0;
+        if (RaySegmentDistance(r, coef_[k], f)) {
+            taken |= 1u << k;
+            t[k] = f;
+        }
     }
 #endif
-    pos |= (pos & c.wrap) << edgeCount_;  // a closed chain's last edge ends at point 0
-    neg |= (neg & c.wrap) << edgeCount_;
-    const uint32_t oneSide = (pos & (pos >> 1)) | (neg & (neg >> 1));
     std::optional<EdgeHit> best;
-    EdgeRay r(ray);  // maxT falls to the best hit so far
-    for (uint32_t m = ~(oneSide | behind) & c.edgeBits; m != 0; m &= m - 1) {
+    for (uint32_t m = taken; m != 0; m &= m - 1) {
         const uint32_t k = uint32_t(std::countr_zero(m));
-        KeepCloserEdge(r, coef_[k], k, best);
+        const float tk = float(t[k]);
+        if (!best || tk < best->t) best = EdgeHit{tk, k};
     }
     return best;
 }

@@ -5,8 +5,7 @@
 // the shape's local space; a pose change never rebuilds it. Casts walk a copy of the inner nodes
 // that holds both children's boxes in one record, tested together (SlabPair.h).
 // Casts take the cheapest exact route the chain allows: a chain of at most kDirectEdges edges
-// (a triangle, a box, a hexagon) is tested edge by edge after one side test of all its points
-// at once (an edge whose ends lie clearly on one side of the ray is never crossed), a closed
+// (a triangle, a box, a hexagon) by the exact segment test of every edge at once, a closed
 // chain round a centre in a thin
 // ring (a circle's outline) through its angular index (RingIndex.h), any other through the tree.
 // Every route gives the closest crossing an edge-by-edge search finds.
@@ -63,24 +62,21 @@ private:
         int32_t next[2];
     };
 
-    // A short chain laid out across for one test of all its points and edges at once: its
-    // distinct points, four to a group (the last group padded with copies of point 0, so a
-    // closed chain's last edge ends in the lane after its last point when there is one), and
-    // each edge's end minus start in the lanes of its start point.
+    // A short chain's edges laid out across, two to an SSE register, for the exact test of all
+    // of them at once: each edge's start, end minus start and parallel bound (the padding past
+    // the last edge is never crossed: its bound is infinite).
     struct ShortChain {
-        alignas(16) float x[12] = {};   // point x
-        alignas(16) float y[12] = {};   // point y
-        alignas(16) float ex[12] = {};  // edge end minus start, x (0 past the last edge)
-        alignas(16) float ey[12] = {};  // same, y
-        float edgeSize = 0;             // largest |ex| + |ey| of an edge, padded up a little
-        uint32_t groups = 0;            // groups of four in use
-        uint32_t edgeBits = 0;          // one bit per edge
-        uint32_t wrap = 0;              // 1 for a closed chain: its last edge ends at point 0
+        alignas(16) double ax[kDirectEdges] = {};   // start x
+        alignas(16) double ay[kDirectEdges] = {};   // start y
+        alignas(16) double ex[kDirectEdges] = {};   // end minus start, x
+        alignas(16) double ey[kDirectEdges] = {};   // end minus start, y
+        alignas(16) double parallel[kDirectEdges] = {};  // EdgeCoef::parallel
+        uint32_t pairs = 0;                         // pairs of edges in use
     };
 
     int32_t BuildNode(uint32_t begin, uint32_t end, float pad);
     int32_t PackNode(int32_t node);
-    void BuildShort(bool closed);
+    void BuildShort();
     std::optional<EdgeHit> CastEdges(const Ray2& ray) const;
     std::optional<EdgeHit> CastTree(const Ray2& ray) const;
 

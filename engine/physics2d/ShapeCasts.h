@@ -42,6 +42,8 @@ std::optional<ShapeHit> RayConvex(const Ray2& ray, std::span<const Vec2> ccw);
 // Crossing of one segment, from either side; rays parallel to it miss.
 // The ends are widened by a hair so a ray through a shared vertex cannot slip between two edges.
 inline std::optional<ShapeHit> RaySegment(const Ray2& ray, Vec2 a, Vec2 b);
+// That hair: the share of the segment's length it counts as longer at each end.
+inline constexpr double kEndSlack = 1e-6;
 // An edge made ready for many casts: its start and what RaySegment derives from its ends alone.
 struct EdgeCoef {
     double ax = 0, ay = 0;      // start
@@ -133,7 +135,6 @@ inline std::optional<ShapeHit> RaySegment(const Ray2& ray, Vec2 a, Vec2 b) {
     const double px = double(a.x) - ray.origin.x, py = double(a.y) - ray.origin.y;
     const double t = (px * ey - py * ex) / denom;
     const double u = (px * dy - py * dx) / denom;
-    constexpr double kEndSlack = 1e-6;
     if (t < 0 || t > ray.maxT || u < -kEndSlack || u > 1 + kEndSlack) return std::nullopt;
     const double inv = 1.0 / std::sqrt(len2);
     Vec2 n{float(ey * inv), float(-ex * inv)};
@@ -149,7 +150,6 @@ inline bool RaySegmentDistance(const EdgeRay& ray, const EdgeCoef& e, float& t) 
     const double px = e.ax - ray.ox, py = e.ay - ray.oy;
     const double tt = (px * e.ey - py * e.ex) / denom;
     const double u = (px * ray.dy - py * ray.dx) / denom;
-    constexpr double kEndSlack = 1e-6;
     if (tt < 0 || tt > ray.maxT || u < -kEndSlack || u > 1 + kEndSlack) return false;
     t = float(tt);
     return true;
