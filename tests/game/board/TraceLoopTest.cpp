@@ -166,6 +166,48 @@ TEST_F(TraceLoopTest, RecolouringBetweenTracesChangesTheGlassIndex) {
     EXPECT_EQ(exitY(ColorID::Green), green);
 }
 
+// Each source's last line is the last segment it drew, whatever the others drew after it, and
+// it stays when the next frame starts a new list; a source that does not list its segments
+// keeps its last one all the same.
+TEST_F(TraceLoopTest, TheLastLineIsTheLastSegmentEachSourceDrew) {
+    auto pieces = Build({{"light_source", -2, -1, -60, 0, 0, 0}, {"glass_rectangle", 0, 0, 0},
+                         {"light_source", 4, 0, 0, 0, 0, 3}, {"light_source", 6, -5, 90, 0, 0, 5}});
+    LightSource* sources[] = {pieces[0]->GetComponent<LightSource>(), pieces[2]->GetComponent<LightSource>(),
+                              pieces[3]->GetComponent<LightSource>()};
+    sources[2]->ShowLines = false;
+    Step();
+    auto same = [](const LineObj& a, const LineObj& b) {
+        return a.from == b.from && a.to == b.to && a.intensity == b.intensity && a.InAir == b.InAir &&
+               a.source == b.source && a.colorId == b.colorId && a.color == b.color;
+    };
+    std::vector<LineObj> last;
+    for (LightSource* s : sources) {
+        const LineObj* mine = nullptr;
+        for (const LineObj& l : Lines())
+            if (l.source == s) mine = &l;
+        if (s->ShowLines) {
+            ASSERT_NE(mine, nullptr);
+            EXPECT_TRUE(same(s->LastLine(), *mine)) << s->Owner().Name();
+        }
+        last.push_back(s->LastLine());
+    }
+    ASSERT_EQ(Lines().size(), 4u);  // three through the rectangle, one straight up; none of the third
+    EXPECT_NEAR(last[0].to.x - last[0].from.x, 100 * std::cos(30 * kDeg), 1e-3);  // out of the glass
+    EXPECT_NEAR(last[1].to.y, 100, 1e-3);
+    EXPECT_EQ(last[2].source, sources[2]);  // drawn, not listed: 100 to the left
+    EXPECT_NEAR(last[2].to.x, -94, 1e-3);
+    EXPECT_NEAR(last[2].to.y, -5, 1e-3);
+    (void)Lines2::FirstInFrame(5000);  // the next frame's list, before anything traces
+    ASSERT_TRUE(Lines().empty());
+    for (size_t i = 0; i < 3; ++i) EXPECT_TRUE(same(sources[i]->LastLine(), last[i])) << i;
+    // A segment drawn by hand is the last line too, and what DrawLine returns.
+    const LineObj& drawn = sources[1]->DrawLine({1, 2, 0}, {3, 4, 0}, false, 0.5f);
+    EXPECT_EQ(drawn.to, (engine::Vec3{3, 4, 0}));
+    EXPECT_TRUE(same(sources[1]->LastLine(), drawn));
+    ASSERT_EQ(Lines().size(), 1u);
+    EXPECT_TRUE(same(Lines()[0], drawn));
+}
+
 TEST_F(TraceLoopTest, ContactOnlyWhenAnObjectIsNewlyLit) {
     auto pieces = Build({{"light_source", 0, 0, 0, 0, 0, 0}, {"orb", 0, 3, 0, 0, 0, 0}, {"wall", 0, 1.5f, 0}});
     engine::SceneObject* wall = pieces[2];
