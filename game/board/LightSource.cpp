@@ -532,18 +532,19 @@ void LightSource::LightStars(Vec2 a, Vec2 b, float intensity, bool starsGathered
 }
 
 void LightSource::Draw(Vec3 from, Vec3 to, bool inAir, float intensity, bool starsGathered) {
-    if (starsPresent_) LightStars({from.x, from.y}, {to.x, to.y}, intensity, starsGathered);
     // A few stores, then one copy into the frame's list.
     LineObj& line = lastLine_;
     line.from = from;
     line.to = to;
-    line.color = Color;
+    line.color.emplace(Color);
     line.intensity = intensity;
     line.Conduit = {intensity, inAir};
     line.InAir = inAir;
     line.source = this;
     line.colorId = static_cast<int>(ColorID);
     if (ShowLines) Lines2::Add(line);
+    // Last, and from the record, so nothing of the segment has to outlive the append.
+    if (starsPresent_) LightStars({line.from.x, line.from.y}, {line.to.x, line.to.y}, line.intensity, starsGathered);
 }
 
 } // namespace Solvane
