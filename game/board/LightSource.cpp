@@ -227,7 +227,7 @@ void LightSource::BeginTrace() {
         lambdaColor_ = Color;
     }
     cutoff_ = std::max(intensityCutoff, 0.01f);
-    impacts_.clear();
+    impactsEnd_ = 0;
 }
 
 LightSource::TargetCache LightSource::targets_;
@@ -295,6 +295,16 @@ LightSource::HitTarget& LightSource::LookUpTarget(Collider2D& collider, engine::
     return cache.targets.back();
 }
 
+void LightSource::GrowImpacts(uint32_t n) {
+    // The buffer only grows, so a warmed-up trace allocates nothing here.
+    impacts_.resize(std::max<size_t>(impactsEnd_ + n, 2 * impacts_.size()));
+}
+
+inline Glass** LightSource::ImpactRoom(uint32_t n) {
+    if (impactsEnd_ + n > impacts_.size()) GrowImpacts(n);
+    return impacts_.data() + impactsEnd_;
+}
+
 bool LightSource::Inside(ImpactList list, const Glass* g) const {
     for (uint32_t i = list.begin; i < list.begin + list.count; ++i)
         if (impacts_[i] == g) return true;
@@ -316,10 +326,11 @@ void LightSource::CastRayAndDrawLine(Vec3 start3d, Vec2 dir, float epsilon, int 
                                      Glass* ignoredGlass) {
     const bool outer = !inTrace_;
     if (outer) BeginTrace();
-    const ImpactList list{uint32_t(impacts_.size()), uint32_t(impacts.size())};
-    impacts_.insert(impacts_.end(), impacts.begin(), impacts.end());
+    const ImpactList list{impactsEnd_, uint32_t(impacts.size())};
+    std::copy(impacts.begin(), impacts.end(), ImpactRoom(list.count));
+    impactsEnd_ += list.count;
     Cast(start3d, dir, epsilon, n, intensity, inAir, n1, list, allowZeroDistanceCastHit, ignoredGlass);
-    impacts_.resize(list.begin);
+    impactsEnd_ = list.begin;
     if (outer) inTrace_ = false;
 }
 
@@ -488,17 +499,18 @@ void LightSource::Interact(Glass& g, Vec3 h, Vec2 nrm, Vec2 dir, int n, float in
     if (!Continues(refracted)) return;
     // The refracted branch's list: g taken out when leaving it, else added; a run of its own at
     // the buffer's end, given back when the branch is done.
-    const ImpactList inside{uint32_t(impacts_.size()), 0};
-    for (uint32_t i = impacts.begin; i < impacts.begin + impacts.count; ++i) {
-        Glass* piece = impacts_[i];
-        if (piece != &g) impacts_.push_back(piece);
-    }
-    if (!exiting) impacts_.push_back(&g);
-    const ImpactList list{inside.begin, uint32_t(impacts_.size()) - inside.begin};
+    Glass** out = ImpactRoom(impacts.count + 1);
+    Glass* const* in = impacts_.data() + impacts.begin;
+    uint32_t kept = 0;
+    for (uint32_t i = 0; i < impacts.count; ++i)
+        if (in[i] != &g) out[kept++] = in[i];
+    if (!exiting) out[kept++] = &g;
+    const ImpactList list{impactsEnd_, kept};
+    impactsEnd_ += kept;
     // -nrm turned by theta_r; the medium changes once per refraction, so the in-air flag flips once.
     Cast(h, Normalized(BeamOptics::RefractedDirection(nrm, ref)), defaultEpsilon, n + 1, refracted, !inAir, n2, list,
          false, g.OneDirectionalMirror.Get());
-    impacts_.resize(inside.begin);
+    impactsEnd_ = list.begin;
 }
 
 // ---------------------------------------------------------------------------------------------

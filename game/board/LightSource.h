@@ -219,6 +219,9 @@ private:
     // The shared targets were looked up in this trace's world, with its scene and tags as they are.
     bool TargetsCurrent() const;
     bool Inside(ImpactList list, const Glass* g) const;
+    // Room for n more entries at impactsEnd_ (not yet counted in use).
+    Glass** ImpactRoom(uint32_t n);
+    void GrowImpacts(uint32_t n);
     void AddCollector(LightCollector* c);
     // Records a struck object: the spark rule for this trace, the contact haptic once per lighting.
     // A target this trace struck already is in both lists: nothing to look up.
@@ -253,7 +256,8 @@ private:
     double lambda_ = 0;                                     // the beam colour's wavelength (micrometres)
     engine::Color lambdaColor_{-1, -1, -1, -1};             // the colour lambda_ was computed for
     engine::QueryFilter castFilter_;                        // the beam's layers; the glass a cast leaves out
-    std::vector<Glass*> impacts_;                           // the branches' glass lists
+    std::vector<Glass*> impacts_;                           // the branches' glass lists, up to impactsEnd_
+    uint32_t impactsEnd_ = 0;                               // end of the runs in use
     std::vector<engine::RaycastHit2D> starHits_;            // stars crossed by one segment
     std::vector<engine::ColliderHandle> starCandidates_;    // stars whose box a cast's walk reached
     OriginPose originPose_;                                 // the last trace's start and direction
