@@ -312,7 +312,7 @@ int32_t AabbTree::PackNode(int32_t node) {
     const int32_t children[2] = {n.child1, n.child2};
     for (int k = 0; k < 2; ++k) {
         const Node& c = nodes_[size_t(children[k])];
-        const int32_t next = c.IsLeaf() ? ~int32_t(c.item) : PackNode(children[k]);
+        const int32_t next = c.IsLeaf() ? ~int32_t(c.item) : PackNode(children[k]) * int32_t(sizeof(PackedNode));
         PackedNode& p = packedNodes_[size_t(at)];  // the recursion may have moved the array
         p.box.Set(k, c.lo, c.hi);
         p.bits[k] = c.bits;

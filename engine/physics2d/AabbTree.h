@@ -129,13 +129,13 @@ private:
     int32_t BuildRange(size_t begin, size_t end);
     int32_t PackNode(int32_t node);
     template <class Fn>
-    void RaycastPacked(const RaySlabs& slabs, float maxT, float rootT, uint32_t mask, Fn& fn) const;
+    void RaycastPacked(const Ray2& ray, uint32_t mask, Fn& fn) const;
 
     // An inner node in the walk layout: its two children, each a packed inner node or a leaf.
     struct PackedNode {
         BoxPair box;                           // the children's boxes, tested together
         uint32_t bits[2];                      // their query bits
-        int32_t next[2];                       // packed index of an inner child, or ~item of a leaf
+        int32_t next[2];                       // byte offset of an inner child's record, or ~item of a leaf
     };
 
     std::vector<Node> nodes_;
@@ -157,16 +157,19 @@ private:
 template <class Fn>
 void AabbTree::Raycast(const Ray2& ray, uint32_t mask, Fn&& fn) const {
     if (root_ == kNull) return;
+    // The packed walk starts at the root's children and skips the root's own test: a box inside
+    // the root's is entered only when the root's is, and its bits meet the mask only when the
+    // root's do, so that test could refuse nothing the children's would not.
+    if (packed_ && !packedNodes_.empty()) {
+        RaycastPacked(ray, mask, fn);
+        return;
+    }
     const RaySlabs slabs(ray);
     float maxT = ray.maxT;
     const Node& root = nodes_[size_t(root_)];
     if ((root.bits & mask) == 0) return;
     const float rootT = slabs.Entry(root.lo, root.hi, maxT);
     if (rootT < 0) return;
-    if (packed_ && !root.IsLeaf()) {
-        RaycastPacked(slabs, maxT, rootT, mask, fn);
-        return;
-    }
     // Nodes waiting with the distance at which the ray enters them; a walk holds at most one
     // node per level.
     struct Entry {
@@ -204,23 +207,25 @@ void AabbTree::Raycast(const Ray2& ray, uint32_t mask, Fn&& fn) const {
 // Both children of a node are tested at once; the nearer one entered is visited next without a
 // trip through the stack (its entry lies within the bound, which nothing has lowered since).
 template <class Fn>
-void AabbTree::RaycastPacked(const RaySlabs& slabs, float maxT, float rootT, uint32_t mask, Fn& fn) const {
+void AabbTree::RaycastPacked(const Ray2& ray, uint32_t mask, Fn& fn) const {
     struct Entry {
         int32_t next;
         float t;
     };
-    const RaySlabPair pair(slabs);
+    PairWalk walk(ray, mask);
+    float maxT = ray.maxT;
+    // Held here: the visitor may write memory the compiler cannot tell apart from the array.
+    const char* records = reinterpret_cast<const char*>(packedNodes_.data());
     WalkStack<Entry, 64> stack;
-    Entry at{0, rootT};
+    Entry at{0, 0.0f};  // the root's record; its entry is never read (no leaf, never popped)
     for (;;) {
         if (at.next < 0) {
             maxT = fn(uint32_t(~at.next), at.t);
+            walk.SetBound(maxT);
         } else {
-            const PackedNode& n = packedNodes_[size_t(at.next)];
+            const PackedNode& n = *reinterpret_cast<const PackedNode*>(records + at.next);
             float t[4];
-            int entered = pair.Entries(n.box, maxT, t);
-            if ((n.bits[0] & mask) == 0) entered &= ~1;
-            if ((n.bits[1] & mask) == 0) entered &= ~2;
+            const int entered = walk.Entries(n.box, n.bits, t);
             // Each choice of the next node is a branch, never an index computed from the test:
             // a predicted branch lets the next record's load start before this test is done,
             // where an index would hold it up for the whole slab test.

@@ -6,11 +6,26 @@
 #include <optional>
 #include <string>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace engine {
 
 namespace {
 
 bool Finite(Vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+
+// Finite of every value at once: x - x is 0 for a finite x and NaN for an infinite or NaN one.
+[[gnu::always_inline]] inline bool AllFinite(Vec2 a, Vec2 b, Vec2 c, float d, float e) {
+#if defined(__SSE2__)
+    const __m128 u = _mm_setr_ps(a.x, a.y, b.x, b.y), v = _mm_setr_ps(c.x, c.y, d, e);
+    const __m128 z = _mm_add_ps(_mm_sub_ps(u, u), _mm_sub_ps(v, v));
+    return _mm_movemask_ps(_mm_cmpeq_ps(z, _mm_setzero_ps())) == 15;
+#else
+    return Finite(a) && Finite(b) && Finite(c) && std::isfinite(d) && std::isfinite(e);
+#endif
+}
 
 // Tag versions are drawn from one clock for every world, so two worlds never share a value.
 uint64_t NextTagsVersion() {
@@ -92,6 +107,7 @@ Result<ColliderHandle, ColliderError> World2D::Add(ColliderDesc desc) {
     s.collider = Collider{};
     s.collider.desc = std::move(desc);
     s.collider.sequence = nextSequence_++;
+    s.collider.layerBit = LayerBit(s.collider.desc.layer);
     BuildShape(s.collider);
     Bake(s.collider);
     s.collider.leaf = tree_.Insert(s.collider.lo, s.collider.hi, QueryBits(s.collider), index);
@@ -149,6 +165,7 @@ Result<void, ColliderError> World2D::SetLayer(ColliderHandle h, int layer) {
     if (!c) return Refused(ColliderRefusal::StaleHandle);
     if (auto refused = LayerRefusal(layer)) return *refused;
     c->desc.layer = layer;
+    c->layerBit = LayerBit(layer);
     tree_.SetBits(c->leaf, QueryBits(*c));
     return {};
 }
@@ -337,7 +354,7 @@ RaycastHit2D World2D::MakeHit(const Collider& c, ColliderHandle h, const Ray2& r
     return r;
 }
 
-uint32_t World2D::QueryBits(const Collider& c) { return c.desc.enabled ? LayerBit(c.desc.layer) : 0u; }
+uint32_t World2D::QueryBits(const Collider& c) { return c.desc.enabled ? c.layerBit : 0u; }
 
 // ---------------------------------------------------------------------------------------------
 // Queries
@@ -368,35 +385,44 @@ RaycastHit2D World2D::Raycast(Vec2 origin, Vec2 dir, float maxDistance, const Qu
 
 RaycastHit2D World2D::RaycastGathering(Vec2 from, float offset, Vec2 dir, float maxDistance, const QueryFilter& filter,
                                        uint32_t alongMask, std::vector<ColliderHandle>& along) const {
+    RaycastHit2D best;  // the one result object, built in the caller's place
     along.clear();
     // The beam's origin exactly as a caller would place it.
     const Vec2 origin{from.x + dir.x * offset, from.y + dir.y * offset};
-    auto ray = MakeRay(origin, dir, maxDistance);
-    if (!ray || !Finite(from) || !(offset >= 0) || !std::isfinite(offset)) return {};
+    // MakeRay's refusals and the start's and offset's, tested together. A finite direction's
+    // length is never NaN; an infinite one is refused with the rest.
+    const float len = dir.Length();
+    if (!AllFinite(from, dir, origin, offset, len) || !(offset >= 0) || !(maxDistance >= 0) || !(len > 1e-12f)) return best;
+    const Ray2 ray{origin, dir / len, std::min(maxDistance, kMaxCastDistance)};
     // The walk runs from `from`, so its distances exceed the beam's by about offset; its bound
     // keeps a little slack over best + offset so that rounding never drops a box either side needs.
-    const Ray2 walk{from, ray->dir, ray->maxT + offset};
+    const Ray2 walk{from, ray.dir, ray.maxT + offset};
     auto boundFor = [offset](float t) { return (t + offset) * (1 + 1e-5f) + 1e-5f; };
-    RaycastHit2D best;
-    uint64_t bestSequence = 0;
-    Ray2 r = *ray;
+    // The best hit so far as the shape test gave it; the full hit is made once, for the winner.
+    const Collider* winner = nullptr;
+    uint32_t winnerIndex = 0;
+    ShapeHit won;
+    Ray2 r = ray;
     float bound = walk.maxT;
-    tree_.Raycast(walk, filter.mask | alongMask, [&](uint32_t index, float) {
+    // Inlined: a call per leaf would spill the walk's registers and reload every capture.
+    tree_.Raycast(walk, filter.mask | alongMask, [&](uint32_t index, float) __attribute__((always_inline)) {
         const Slot& s = slots_[index];
+        const Collider& c = s.collider;
         const ColliderHandle h{index, s.generation};
-        const uint32_t bit = LayerBit(s.collider.desc.layer);
-        if (bit & alongMask) along.push_back(h);
-        if ((bit & filter.mask) == 0 || !PassesInWalk(s.collider, h, filter)) return bound;
+        if (c.layerBit & alongMask) along.push_back(h);
+        if ((c.layerBit & filter.mask) == 0 || !PassesInWalk(c, h, filter)) return bound;
         ShapeHit sh;
-        if (CastOne(s.collider, r, filter, sh) &&
-            (!best || sh.t < best.distance || (sh.t == best.distance && s.collider.sequence < bestSequence))) {
-            best = MakeHit(s.collider, h, *ray, sh, ray->maxT);
-            bestSequence = s.collider.sequence;
+        // A tie goes to the earlier-added collider.
+        if (CastOne(c, r, filter, sh) && (!winner || sh.t < won.t || (sh.t == won.t && c.sequence < winner->sequence))) {
+            winner = &c;
+            winnerIndex = index;
+            won = sh;
             r.maxT = sh.t;
             bound = std::min(walk.maxT, boundFor(sh.t));
         }
         return bound;
     });
+    if (winner) best = MakeHit(*winner, {winnerIndex, slots_[winnerIndex].generation}, ray, won, ray.maxT);
     return best;
 }
 

@@ -212,6 +212,7 @@ private:
         std::vector<Vec2> polygon;      // world polygon, counter-clockwise
         SegmentTree tree;               // local edges (chains)
         uint64_t sequence = 0;          // add order (ties and list order)
+        uint32_t layerBit = 0;          // LayerBit(desc.layer), read by every walk that reaches the leaf
         int32_t leaf = AabbTree::kNull; // the collider's leaf in the broad phase
         bool poseChanged = false;       // a pending pose differs from the baked one (Sync)
     };
