@@ -38,6 +38,25 @@ void Grow(Vec2& lo, Vec2& hi, Vec2 p) {
     hi = {std::max(hi.x, p.x), std::max(hi.y, p.y)};
 }
 
+// The ray in a map's space: Affine2's TransformPoint of the origin and TransformVector of the
+// direction, both at once in SSE with the same products and sums in the same order (the
+// direction's sum gets -0, which leaves every float as it is).
+[[gnu::always_inline]] inline Ray2 LocalRay(const Affine2& m, const Ray2& ray) {
+#if defined(__SSE2__)
+    static_assert(sizeof(Affine2) == 6 * sizeof(float) && sizeof(Ray2) == 5 * sizeof(float));
+    const __m128 cols = _mm_loadu_ps(&m.col0.x);  // col0.x, col0.y, col1.x, col1.y
+    const __m128 t = _mm_loadl_pi(_mm_set1_ps(-0.0f), reinterpret_cast<const __m64*>(&m.translation.x));
+    const __m128 x = _mm_setr_ps(ray.origin.x, ray.origin.x, ray.dir.x, ray.dir.x);
+    const __m128 y = _mm_setr_ps(ray.origin.y, ray.origin.y, ray.dir.y, ray.dir.y);
+    const __m128 sum = _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_movelh_ps(cols, cols), x), _mm_mul_ps(_mm_movehl_ps(cols, cols), y)), t);
+    float v[4];
+    _mm_storeu_ps(v, sum);
+    return {{v[0], v[1]}, {v[2], v[3]}, ray.maxT};
+#else
+    return {m.TransformPoint(ray.origin), m.TransformVector(ray.dir), ray.maxT};
+#endif
+}
+
 // Unit ray from a caller's input, or none for degenerate input. Inlined: a beam pays it on
 // every cast, and as a call it costs as much again as its checks.
 [[gnu::always_inline]] inline std::optional<Ray2> MakeRay(Vec2 origin, Vec2 dir, float maxDistance) {
@@ -313,8 +332,7 @@ bool World2D::PassesInWalk(const Collider& c, ColliderHandle h, const QueryFilte
 [[gnu::always_inline]] inline bool World2D::CastOne(const Collider& c, const Ray2& ray, const QueryFilter& f, ShapeHit& out) {
     if (std::holds_alternative<ChainShape>(c.desc.shape)) {
         // Cast in local space: an affine map keeps the ray parameter, so t stays a world distance.
-        const Ray2 local{c.inverse.TransformPoint(ray.origin), c.inverse.TransformVector(ray.dir), ray.maxT};
-        auto hit = c.tree.Cast(local);
+        auto hit = c.tree.Cast(LocalRay(c.inverse, ray));
         if (!hit) return false;
         const Vec2 edge = c.desc.world.TransformVector(c.tree.EdgeEnd(hit->edge) - c.tree.EdgeStart(hit->edge));
         Vec2 n = Vec2{edge.y, -edge.x}.Normalized();

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -457,6 +458,56 @@ TEST(World2DBroadPhase, GatheringCastMatchesTheCastAndTheSegmentQuery) {
     EXPECT_TRUE(along.empty());
     // LinecastOne refuses what the filter leaves out and stale handles.
     ASSERT_FALSE(w.LinecastOne({}, {0, 0}, {1, 0}, stars));
+}
+
+// The gathering cast refuses what a cast refuses, and a start or offset a beam cannot have:
+// no hit and an empty list, where the same cast with sound input hits and lists.
+TEST(World2DBroadPhase, GatheringCastRefusesDegenerateInput) {
+    World2D w;
+    ASSERT_TRUE(w.Add({.shape = CircleShape{{0, 0}, 1}, .layer = NameToLayer("Wall"), .world = Affine2::FromPose({{5, 0}})}));
+    ASSERT_TRUE(w.Add({.shape = CircleShape{{0, 0}, 0.5f}, .layer = NameToLayer("Star"), .world = Affine2::FromPose({{2, 0}})}));
+    w.Sync();
+    const QueryFilter beam{.mask = LayerMask("Wall")};
+    const uint32_t stars = LayerMask("Star");
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const float huge = std::numeric_limits<float>::max();
+    struct Case {
+        const char* name;
+        Vec2 from;
+        float offset;
+        Vec2 dir;
+        float length;
+        bool hits;
+    } cases[] = {
+        {"sound", {0, 0}, 0.001f, {1, 0}, 100, true},
+        {"no offset", {0, 0}, 0, {1, 0}, 100, true},
+        {"negative zero offset", {0, 0}, -0.0f, {1, 0}, 100, true},
+        {"unlimited length", {0, 0}, 0.001f, {1, 0}, inf, true},
+        {"not unit", {0, 0}, 0.001f, {3, 0}, 100, true},
+        {"zero direction", {0, 0}, 0.001f, {0, 0}, 100, false},
+        {"tiny direction", {0, 0}, 0.001f, {1e-20f, 0}, 100, false},
+        {"NaN direction", {0, 0}, 0.001f, {1, nan}, 100, false},
+        {"infinite direction", {0, 0}, 0.001f, {inf, 0}, 100, false},
+        {"direction whose length overflows", {0, 0}, 0.001f, {huge, huge}, 100, false},
+        {"NaN start", {nan, 0}, 0.001f, {1, 0}, 100, false},
+        {"infinite start", {0, -inf}, 0.001f, {1, 0}, 100, false},
+        {"origin past the largest float", {huge, 0}, huge, {1, 0}, 100, false},
+        {"negative offset", {0, 0}, -0.001f, {1, 0}, 100, false},
+        {"NaN offset", {0, 0}, nan, {1, 0}, 100, false},
+        {"infinite offset", {0, 0}, inf, {1, 0}, 100, false},
+        {"NaN length", {0, 0}, 0.001f, {1, 0}, nan, false},
+        {"negative length", {0, 0}, 0.001f, {1, 0}, -1, false},
+    };
+    std::vector<ColliderHandle> along{ColliderHandle{7, 7}};
+    for (const Case& c : cases) {
+        const RaycastHit2D hit = w.RaycastGathering(c.from, c.offset, c.dir, c.length, beam, stars, along);
+        EXPECT_EQ(bool(hit), c.hits) << c.name;
+        EXPECT_EQ(along.size(), c.hits ? 1u : 0u) << c.name;  // the star on the way, or emptied
+        if (c.hits) {
+            EXPECT_EQ(hit.distance, w.Raycast(c.from + c.dir * c.offset, c.dir, c.length, beam).distance) << c.name;
+        }
+        along.assign(3, ColliderHandle{7, 7});
+    }
 }
 
 TEST(World2DBroadPhase, ManyMovedCollidersAreRefittedInPlace) {

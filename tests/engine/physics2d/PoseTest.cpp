@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <random>
+#include <vector>
 
 using namespace engine;
 
@@ -129,4 +132,48 @@ TEST(Pose, CollapsedOrNonFiniteMapsAreRefused) {
     }
     w.Sync();
     EXPECT_TRUE(w.Raycast({0, 0}, {1, 0}, 10));  // unchanged
+}
+
+// A chain is cast in its own space: its hit lies at the distance its outline gives for the ray
+// taken through the inverse map (the origin as a point, the direction as a vector), to the bit,
+// under turns, uneven and mirrored scales and shifts.
+TEST(Pose, ChainHitIsTheOutlineHitOfTheRayInItsSpace) {
+    std::vector<Vec2> wobbly;
+    for (int i = 0; i < 40; ++i) {
+        const float a = 6.2831853f * float(i) / 40, r = 1 + 0.3f * std::sin(5 * a);
+        wobbly.push_back({r * std::cos(a), r * std::sin(a)});
+    }
+    SegmentTree outline;
+    outline.Build(wobbly, true);
+    const Pose2D poses[] = {
+        {{0, 0}},
+        {{3.25f, -1.5f}, 37},
+        {{-2, 4}, 200, {2.5f, 0.4f}},
+        {{1, 1}, -73, {-1.5f, 1}},  // mirrored
+        {{-0.75f, 0.125f}, 90, {0.01f, 0.02f}},
+    };
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> turn(0, 6.2831853f), inside(-0.9f, 0.9f);
+    int hits = 0;
+    for (const Pose2D& pose : poses) {
+        const Affine2 map = Affine2::FromPose(pose);
+        World2D w;
+        ASSERT_TRUE(w.Add(Desc(ChainShape{wobbly, true}, map)));
+        const Affine2 inverse = map.Inverse();
+        for (int i = 0; i < 300; ++i) {
+            const float a = turn(rng);
+            const Vec2 dir{std::cos(a), std::sin(a)};
+            // From far outside towards a point inside, or from that point outwards.
+            const Vec2 target = map.TransformPoint({inside(rng), inside(rng)});
+            const Vec2 origin = i % 2 ? target : target - dir * 20.0f * map.MaxAxisScale();
+            const RaycastHit2D hit = w.Raycast(origin, dir, 100);
+            const Vec2 unit = dir / dir.Length();
+            const auto expected = outline.Cast({inverse.TransformPoint(origin), inverse.TransformVector(unit), 100});
+            ASSERT_EQ(bool(hit), expected.has_value()) << i;
+            if (!expected) continue;
+            ++hits;
+            ASSERT_EQ(std::bit_cast<uint32_t>(hit.distance), std::bit_cast<uint32_t>(expected->t)) << i;
+        }
+    }
+    EXPECT_GT(hits, 1400);
 }
