@@ -222,7 +222,7 @@ void LightSource::BeginTrace() {
     starsPresent_ = world_->AnyEnabledOn(starMask_);
     maxDepth_ = MaxDepth();
     // The wavelength of the colour's exact bits, as last computed.
-    if (std::memcmp(&lambdaColor_, &Color, sizeof Color) != 0) {
+    if (!lambdaColor_ || std::memcmp(&*lambdaColor_, &Color, sizeof Color) != 0) {
         lambda_ = BeamOptics::WavelengthMicrons(Color);
         lambdaColor_ = Color;
     }

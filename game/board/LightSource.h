@@ -39,6 +39,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -254,7 +255,7 @@ private:
     int maxDepth_ = 0;                                      // the depth bound
     float cutoff_ = 0;                                      // the intensity floor
     double lambda_ = 0;                                     // the beam colour's wavelength (micrometres)
-    engine::Color lambdaColor_{-1, -1, -1, -1};             // the colour lambda_ was computed for
+    std::optional<engine::Color> lambdaColor_;              // the colour lambda_ was computed for (none yet)
     engine::QueryFilter castFilter_;                        // the beam's layers; the glass a cast leaves out
     std::vector<Glass*> impacts_;                           // the branches' glass lists, up to impactsEnd_
     uint32_t impactsEnd_ = 0;                               // end of the runs in use

@@ -166,6 +166,27 @@ TEST_F(TraceLoopTest, RecolouringBetweenTracesChangesTheGlassIndex) {
     EXPECT_EQ(exitY(ColorID::Green), green);
 }
 
+// Whatever colour a source traces first, even one no palette holds, its beam takes that colour's
+// index (nothing is assumed of a colour not yet traced).
+TEST_F(TraceLoopTest, AnyFirstColourTakesItsOwnGlassIndex) {
+    for (const engine::Color odd : {engine::Color{-1, -1, -1, -1}, engine::Color{0, 0, 0, 0}, engine::Color{0, 1, 0, 1}}) {
+        auto pieces = Build({{"light_source", -2, -1, -60, 0, 0, 0}, {"glass_rectangle", 0, 0, 0}});
+        LightSource* source = pieces[0]->GetComponent<LightSource>();
+        source->Active = false;
+        Step();  // started, not traced
+        source->Color = odd;
+        source->Active = true;
+        LightSource::SetDirty();
+        Step();
+        ASSERT_EQ(Lines().size(), 3u);
+        const double index = pieces[1]->GetComponent<Glass>()->GetRefractionIndexForColor(odd);
+        const double entryY = -1 + 1.835 * std::tan(30 * kDeg);
+        const double thetaR = std::asin(std::sin(30 * kDeg) / index);
+        EXPECT_NEAR(Lines()[1].to.y, entryY + 0.33 * std::tan(thetaR), 1e-4) << odd.r << " " << odd.g;
+        for (engine::SceneObject* p : pieces) engine::DestroyImmediate(p);
+    }
+}
+
 // Each source's last line is the last segment it drew, whatever the others drew after it, and
 // it stays when the next frame starts a new list; a source that does not list its segments
 // keeps its last one all the same.
