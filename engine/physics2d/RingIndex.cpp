@@ -5,6 +5,10 @@
 #include <cmath>
 #include <numbers>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace engine {
 
 namespace {
@@ -25,6 +29,13 @@ constexpr double kRadiusPad = 1e-6;
 constexpr double kAnglePad = 1e-9;
 constexpr double kRangePad = 1e-3;
 
+// Pairs of constants for the two ends of an arc, one to an SSE lane.
+alignas(16) constexpr double kOne[2] = {1, 1};
+alignas(16) constexpr double kThree[2] = {3, 3};
+alignas(16) constexpr double kFour[2] = {4, 4};
+alignas(16) constexpr double kAnglePads[2] = {-kAnglePad, kAnglePad};  // the start's and the end's
+alignas(16) constexpr uint64_t kMagnitude[2] = {0x7fffffffffffffff, 0x7fffffffffffffff};
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -32,8 +43,8 @@ constexpr double kRangePad = 1e-3;
 // ---------------------------------------------------------------------------------------------
 
 uint32_t RingIndex::BinOf(double q) const {
-    const double b = q * binScale_;  // bins / 4 is exact: the same as q * bins / 4
-    return b <= 0 ? 0 : b >= lastBinAt_ ? lastBin_ : uint32_t(b);
+    const double b = q * binScale_[0];  // bins / 4 is exact: the same as q * bins / 4
+    return b <= 0 ? 0 : b >= lastBinAt_[0] ? lastBin_ : uint32_t(b);
 }
 
 bool RingIndex::Build(std::span<const Vec2> points, uint32_t edges) {
@@ -74,9 +85,9 @@ bool RingIndex::Build(std::span<const Vec2> points, uint32_t edges) {
     // meet (counted first, then filled).
     const uint32_t bins = std::bit_ceil(2 * edges);
     binStart_.assign(size_t(bins) + 1, 0);
-    binScale_ = double(bins) / 4;
     lastBin_ = bins - 1;
-    lastBinAt_ = double(lastBin_);
+    binScale_[0] = binScale_[1] = double(bins) / 4;
+    lastBinAt_[0] = lastBinAt_[1] = double(lastBin_);
     auto binsOf = [&](uint32_t e, uint32_t& first, uint32_t& last) {
         const double ax = points[e].x - cx, ay = points[e].y - cy;
         const double ex = points[e + 1].x - cx - ax, ey = points[e + 1].y - cy - ay;
@@ -115,13 +126,38 @@ bool RingIndex::Build(std::span<const Vec2> points, uint32_t edges) {
                                                       std::optional<EdgeHit>& best) const {
     if (!(t0 <= t1)) return;
     const double ox = ray.ox - cx_, oy = ray.oy - cy_;
+    uint32_t first = 0, last = 0;
+#if defined(__SSE2__)
+    // Both ends at once, each lane the scalar steps below in their order (an SSE maximum or
+    // minimum returns its second operand on a NaN, as the clamp of BinOf gives bin 0 for one).
+    const __m128d t = _mm_setr_pd(t0, t1);
+    const __m128d x = _mm_add_pd(_mm_set1_pd(ox), _mm_mul_pd(t, _mm_set1_pd(ray.dx)));
+    const __m128d y = _mm_add_pd(_mm_set1_pd(oy), _mm_mul_pd(t, _mm_set1_pd(ray.dy)));
+    const __m128d magnitude = _mm_castsi128_pd(_mm_load_si128(reinterpret_cast<const __m128i*>(kMagnitude)));
+    const __m128d zero = _mm_setzero_pd();
+    const __m128d p = _mm_div_pd(x, _mm_add_pd(_mm_and_pd(x, magnitude), _mm_and_pd(y, magnitude)));
+    const __m128d upper = _mm_cmpge_pd(y, zero);
+    __m128d q = _mm_or_pd(_mm_and_pd(upper, _mm_sub_pd(_mm_load_pd(kOne), p)), _mm_andnot_pd(upper, _mm_add_pd(_mm_load_pd(kThree), p)));
+    // px * qy - py * qx: lane 0 of x times y swapped, less lane 1.
+    const __m128d cross = _mm_mul_pd(x, _mm_shuffle_pd(y, y, 1));
+    if (_mm_cvtsd_f64(cross) - _mm_cvtsd_f64(_mm_unpackhi_pd(cross, cross)) < 0) q = _mm_shuffle_pd(q, q, 1);
+    q = _mm_add_pd(q, _mm_load_pd(kAnglePads));
+    const __m128d four = _mm_load_pd(kFour);
+    q = _mm_sub_pd(_mm_add_pd(q, _mm_and_pd(_mm_cmplt_pd(q, zero), four)), _mm_and_pd(_mm_cmpge_pd(q, four), four));
+    const __m128d b = _mm_min_pd(_mm_max_pd(_mm_mul_pd(q, _mm_load_pd(binScale_)), zero), _mm_load_pd(lastBinAt_));
+    const __m128i bins = _mm_cvttpd_epi32(b);
+    first = uint32_t(_mm_cvtsi128_si32(bins));
+    last = uint32_t(_mm_cvtsi128_si32(_mm_shuffle_epi32(bins, 1)));
+#else
     const double px = ox + t0 * ray.dx, py = oy + t0 * ray.dy;
     const double qx = ox + t1 * ray.dx, qy = oy + t1 * ray.dy;
     // The run subtends less than half a turn: its angles lie counter-clockwise from q0 to q1.
     double q0 = PseudoAngle(px, py), q1 = PseudoAngle(qx, qy);
     if (px * qy - py * qx < 0) std::swap(q0, q1);
-    const uint32_t last = BinOf(Wrap(q1 + kAnglePad));
-    for (uint32_t bin = BinOf(Wrap(q0 - kAnglePad));; bin = (bin + 1) & lastBin_) {
+    first = BinOf(Wrap(q0 - kAnglePad));
+    last = BinOf(Wrap(q1 + kAnglePad));
+#endif
+    for (uint32_t bin = first;; bin = (bin + 1) & lastBin_) {
         for (uint32_t i = binStart_[bin], end = binStart_[bin + 1]; i < end; ++i) {
             const uint32_t e = binEdges_[i];
             KeepCloserEdge(ray, coef[e], e, best);

@@ -49,8 +49,8 @@ private:
     double cx_ = 0, cy_ = 0;          // centre (mean of the points)
     double inner2_ = 0, outer2_ = 0;  // squared radii of the ring, padded
     double outer_ = 0;                // outer radius, padded
-    double binScale_ = 0;             // bins per unit of pseudo-angle
-    double lastBinAt_ = 0;            // the last bin's index, as a double
+    alignas(16) double binScale_[2] = {};   // bins per unit of pseudo-angle (twice, for both ends)
+    alignas(16) double lastBinAt_[2] = {};  // the last bin's index as a double (twice)
     uint32_t lastBin_ = 0;            // the last bin's index (bins are a power of two)
     std::vector<uint32_t> binStart_;  // bin b's edges: binEdges_[binStart_[b] .. binStart_[b + 1])
     std::vector<uint32_t> binEdges_;  // edges whose widened angles meet each bin
