@@ -302,6 +302,8 @@ int32_t AabbTree::BuildRange(size_t begin, size_t end) {
 void AabbTree::Pack() {
     packedNodes_.clear();
     if (root_ != kNull && !nodes_[size_t(root_)].IsLeaf()) (void)PackNode(root_);
+    packedLive_ = std::all_of(packedNodes_.begin(), packedNodes_.end(),
+                              [](const PackedNode& p) { return p.bits[0] != 0 && p.bits[1] != 0; });
     packed_ = true;
 }
 

@@ -128,7 +128,7 @@ private:
     int32_t Balance(int32_t a);
     int32_t BuildRange(size_t begin, size_t end);
     int32_t PackNode(int32_t node);
-    template <class Fn>
+    template <bool kMasked, class Fn>
     void RaycastPacked(const Ray2& ray, uint32_t mask, Fn& fn) const;
 
     // An inner node in the walk layout: its two children, each a packed inner node or a leaf.
@@ -148,6 +148,7 @@ private:
     std::vector<float> buildPrefix_;                      // rebuild scratch: prefix perimeters
     std::vector<PackedNode> packedNodes_;                 // the walk layout, the root's first
     bool packed_ = false;                                 // no change since the last Pack
+    bool packedLive_ = false;                             // every packed child has query bits (none wholly disabled)
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -161,7 +162,9 @@ void AabbTree::Raycast(const Ray2& ray, uint32_t mask, Fn&& fn) const {
     // the root's is entered only when the root's is, and its bits meet the mask only when the
     // root's do, so that test could refuse nothing the children's would not.
     if (packed_ && !packedNodes_.empty()) {
-        RaycastPacked(ray, mask, fn);
+        // When every child has bits and all of them lie on the mask, no bits test can refuse.
+        if (packedLive_ && (RootBits() & ~mask) == 0) RaycastPacked<false>(ray, mask, fn);
+        else RaycastPacked<true>(ray, mask, fn);
         return;
     }
     const RaySlabs slabs(ray);
@@ -206,7 +209,7 @@ void AabbTree::Raycast(const Ray2& ray, uint32_t mask, Fn&& fn) const {
 // The same walk over the packed layout: an entry names a packed inner node, or (negative) a leaf.
 // Both children of a node are tested at once; the nearer one entered is visited next without a
 // trip through the stack (its entry lies within the bound, which nothing has lowered since).
-template <class Fn>
+template <bool kMasked, class Fn>
 void AabbTree::RaycastPacked(const Ray2& ray, uint32_t mask, Fn& fn) const {
     struct Entry {
         int32_t next;
@@ -225,7 +228,7 @@ void AabbTree::RaycastPacked(const Ray2& ray, uint32_t mask, Fn& fn) const {
         } else {
             const PackedNode& n = *reinterpret_cast<const PackedNode*>(records + at.next);
             float t[4];
-            const int entered = walk.Entries(n.box, n.bits, t);
+            const int entered = walk.Entries<kMasked>(n.box, n.bits, t);
             // Each choice of the next node is a branch, never an index computed from the test:
             // a predicted branch lets the next record's load start before this test is done,
             // where an index would hold it up for the whole slab test.

@@ -126,7 +126,9 @@ public:
 #endif
     }
 
-    // RaySlabPair::Entries within the bound, with bit k also cleared when bits[k] misses the mask.
+    // RaySlabPair::Entries within the bound, with bit k also cleared when bits[k] misses the mask
+    // (unless kMasked is false: the caller knows every box's bits meet it).
+    template <bool kMasked = true>
     int Entries(const BoxPair& b, const uint32_t bits[2], float t[4]) const {
 #if defined(__SSE2__)
         const __m128 lo = _mm_loadu_ps(b.lo), hi = _mm_loadu_ps(b.hi);
@@ -139,6 +141,7 @@ public:
         t0 = _mm_max_ps(_mm_movehl_ps(tnear, tnear), t0);
         t1 = _mm_min_ps(_mm_movehl_ps(tfar, tfar), t1);
         _mm_storeu_ps(t, t0);
+        if constexpr (!kMasked) return _mm_movemask_ps(_mm_cmple_ps(t0, t1)) & 3;
         const __m128i picked = _mm_and_si128(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(bits)), mask_);
         const __m128 off = _mm_castsi128_ps(_mm_cmpeq_epi32(picked, _mm_setzero_si128()));
         // Lanes 2 and 3 carry no bits (the load clears them), so only bits 0 and 1 can be set.
@@ -147,7 +150,7 @@ public:
         int entered = 0;
         for (int k = 0; k < 2; ++k) {
             t[k] = slabs_.Entry(b.Lo(k), b.Hi(k), bound_);
-            if (t[k] >= 0 && (bits[k] & mask_) != 0) entered |= 1 << k;
+            if (t[k] >= 0 && (!kMasked || (bits[k] & mask_) != 0)) entered |= 1 << k;
         }
         return entered;
 #endif

@@ -178,6 +178,36 @@ TEST(AabbTree, RayPastACornerVisitsFewBoxes) {
     }
 }
 
+// A packed walk whose mask covers every layer in the tree still refuses a leaf without bits
+// (a disabled collider), and visits it again once it has bits.
+TEST(AabbTree, PackedWalkSkipsALeafWithoutBitsWhenTheMaskCoversTheRest) {
+    AabbTree tree;
+    std::vector<int32_t> leaves;
+    for (uint32_t i = 0; i < 20; ++i) {
+        const Box b = Around({float(2 * i), 0}, 0.5f);
+        leaves.push_back(tree.Insert(b.lo, b.hi, 1u << (i % 2), i));
+    }
+    const Ray2 ray{{-5, 0}, {1, 0}, 100};
+    auto visited = [&](uint32_t mask) {
+        std::vector<uint32_t> seen;
+        tree.Raycast(ray, mask, [&](uint32_t item, float) {
+            seen.push_back(item);
+            return ray.maxT;
+        });
+        return seen;
+    };
+    for (bool enabled : {false, true}) {
+        tree.SetBits(leaves[5], enabled ? 2u : 0u);
+        tree.Pack();
+        for (uint32_t mask : {3u, kAllLayers}) {
+            const auto seen = visited(mask);
+            EXPECT_EQ(seen.size(), enabled ? 20u : 19u) << mask;
+            EXPECT_EQ(std::count(seen.begin(), seen.end(), 5u), enabled ? 1 : 0) << mask;
+        }
+        EXPECT_EQ(visited(1u).size(), 10u);  // a mask that misses half the layers
+    }
+}
+
 // The walk layout visits what the walk over the nodes visits, in the same order at the same
 // entries, bound lowered or not, masked or not; a change sends walks back to the nodes (still
 // right) until the next Pack.
