@@ -6,8 +6,8 @@
 // that holds both children's boxes in one record, tested together (SlabPair.h).
 // Casts take the cheapest exact route the chain allows: a chain of at most kDirectEdges edges
 // (a triangle, a box, a hexagon) by the exact segment test of every edge at once, a closed
-// chain round a centre in a thin
-// ring (a circle's outline) through its angular index (RingIndex.h), any other through the tree.
+// chain round a centre in a thin ring (a circle's outline) through its angular index
+// (RingIndex.h), any other through the tree.
 // Every route gives the closest crossing an edge-by-edge search finds.
 #pragma once
 

@@ -182,29 +182,6 @@ uint32_t LightSource::CastMask() const {
     return mask;
 }
 
-void LightSource::SharedMasks(int color) {
-    // Sources of one colour share their masks: the names are read once per layer table, not per source.
-    struct Masks {
-        uint32_t version = ~0u;
-        int color = 0;
-        bool passThrough = false;
-        uint32_t cast = 0, star = 0;
-    };
-    static Masks known[Colors::kPalletSize + 3];
-    Masks* slot = nullptr;
-    for (Masks& m : known)
-        if (m.version == engine::Layers::Version() && m.color == color && m.passThrough == PassThroughWrongOrb) {
-            slot = &m;
-            break;
-        }
-    if (!slot) {
-        slot = &known[size_t(std::clamp(color + 3, 0, int(std::size(known)) - 1))];
-        *slot = {engine::Layers::Version(), color, PassThroughWrongOrb, CastMask(), engine::LayerMask("Star")};
-    }
-    castMask_ = slot->cast;
-    starMask_ = slot->star;
-}
-
 void LightSource::BeginTrace() {
     // Read once: nothing a trace calls changes the settings, the layers or which stars exist.
     inTrace_ = true;
@@ -213,7 +190,8 @@ void LightSource::BeginTrace() {
     holes_ = &BlackHole::AllIncludingInactive();
     const int color = static_cast<int>(ColorID);
     if (masksVersion_ != engine::Layers::Version() || masksColor_ != color || masksPassThrough_ != PassThroughWrongOrb) {
-        SharedMasks(color);
+        castMask_ = CastMask();
+        starMask_ = engine::LayerMask("Star");
         masksVersion_ = engine::Layers::Version();
         masksColor_ = color;
         masksPassThrough_ = PassThroughWrongOrb;

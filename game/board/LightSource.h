@@ -204,8 +204,6 @@ private:
     int MaxDepth() const;
     uint32_t CastMask() const;
     void BeginTrace();
-    // castMask_ and starMask_ for this colour and pass-through rule.
-    void SharedMasks(int color);
     void Cast(engine::Vec3 start3d, engine::Vec2 dir, float epsilon, int n, float intensity, bool inAir, float n1,
               ImpactList impacts, bool allowZeroDistanceCastHit, Glass* ignoredGlass);
     // A branch of this intensity is traced at all (Cast ends one below the cutoff at once).
